@@ -1,0 +1,23 @@
+# lumo_subsystem(NAME LIBS deps...): a static library lumo_NAME from NAME/*.cpp
+# (operator/main.cpp excluded). A folder with no sources yet gives an interface
+# library, so later subsystems can name it before it has code.
+function(lumo_subsystem name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${name}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/operator/main\\.cpp$")
+  set(deps)
+  foreach(lib ${ARG_LIBS})
+    if(TARGET ${lib})
+      list(APPEND deps ${lib})
+    endif()
+  endforeach()
+  if(srcs)
+    add_library(lumo_${name} STATIC ${srcs})
+    target_include_directories(lumo_${name} PUBLIC ${PROJECT_SOURCE_DIR} ${FLTK_INCLUDE_DIRS})
+    target_link_libraries(lumo_${name} PUBLIC ${deps})
+  else()
+    add_library(lumo_${name} INTERFACE)
+    target_include_directories(lumo_${name} INTERFACE ${PROJECT_SOURCE_DIR} ${FLTK_INCLUDE_DIRS})
+    target_link_libraries(lumo_${name} INTERFACE ${deps})
+  endif()
+endfunction()
