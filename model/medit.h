@@ -1,0 +1,69 @@
+// Text edits recorded while scanning a display text and performed afterwards, moving the
+// style runs along.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/paint.h"
+
+constexpr int MEDIT_SIMPLE = 1;
+constexpr int MEDIT_COMPOSED = 2;
+
+class MEdit {
+public:
+    explicit MEdit(int kind) : kind(kind) {}
+    virtual ~MEdit() = default;
+
+    // Moves the other edit by this edit's growth when it lies at or after this one.
+    virtual void shift_other(MEdit& other) const = 0;
+    // Moves the runs behind this edit by its growth.
+    virtual void shift_paints(PaintList& runs) const = 0;
+    // Performs the edit on the text.
+    virtual void apply(std::string& text) const = 0;
+    // The backward move of shift_paints.
+    virtual void unshift_paints(PaintList& runs) const = 0;
+    // Adds delta to the position when it is at or after threshold.
+    virtual void move_by(int threshold, int delta) = 0;
+
+    int kind;
+};
+
+// Replaces `length` bytes at `position` by `replacement`.
+class SimpleMEdit : public MEdit {
+public:
+    SimpleMEdit(int position, int length, const std::string& replacement = std::string())
+        : MEdit(MEDIT_SIMPLE), position(position), length(length), replacement(replacement) {}
+
+    int growth() const { return static_cast<int>(replacement.size()) - length; }
+
+    void shift_other(MEdit& other) const override;
+    void shift_paints(PaintList& runs) const override;
+    void apply(std::string& text) const override;
+    void unshift_paints(PaintList& runs) const override;
+    void move_by(int threshold, int delta) override;
+
+    int position;
+    int length;
+    std::string replacement;
+};
+
+// Edits performed one after another; each member's position is in the text left by the
+// members before it, which add() establishes. Copies share the member objects.
+class ComposedMEdit : public MEdit {
+public:
+    ComposedMEdit() : MEdit(MEDIT_COMPOSED) {}
+
+    // Adds an edit given at a position of the scanned text (edits in increasing position
+    // order); a composed edit is flattened into its members.
+    void add(const std::shared_ptr<MEdit>& edit);
+
+    void shift_other(MEdit& other) const override;
+    void shift_paints(PaintList& runs) const override;
+    void apply(std::string& text) const override;
+    void unshift_paints(PaintList& runs) const override;
+    void move_by(int threshold, int delta) override;
+
+    std::vector<std::shared_ptr<MEdit>> edits;
+};
