@@ -1,0 +1,67 @@
+// Subtitle file formats: the parsing entry, the format choice, the readers and writers of
+// plain text and SubRip, and the transformation chain that derives display texts.
+#pragma once
+
+#include <string>
+
+#include "model/error_code.h"
+#include "model/parse_error.h"
+
+class SubList;
+
+// How to read a subtitle text.
+typedef int SubtitleFileFormat;
+constexpr SubtitleFileFormat FORMAT_GUESS = 0;  // sniffed from the content
+constexpr SubtitleFileFormat FORMAT_TXT = 1;    // plain text
+constexpr SubtitleFileFormat FORMAT_SRT = 2;    // SubRip
+
+// When candy colouring is turned on for a list.
+typedef int CandyMode;
+constexpr CandyMode CANDY_OFF = 0;
+constexpr CandyMode CANDY_ALWAYS = 1;
+constexpr CandyMode CANDY_AUTO = 2;    // the candy header, or detected colour marks
+constexpr CandyMode CANDY_STRICT = 3;  // only the candy header
+
+struct ParseOptions {
+    SubtitleFileFormat format = FORMAT_GUESS;
+    CandyMode candy_mode = CANDY_OFF;
+};
+
+// The source text of the comment that, as a list's first subtitle, turns candy colouring on.
+constexpr const char* CANDY_HEADER = "#*@+-";
+
+namespace SubtitleFormats {
+
+// UTF-8 text ("\n" line ends, zero-terminated) to a finished list: reader, then the chain.
+// Returns 0 or the first error code; what was read stays in the list. A null text gives 4.
+ErrorCode Parse(const char* text, SubList& list, const ParseOptions& options);
+
+// 1 for ".txt"/".TXT", 2 for ".srt"/".SRT", 0 for anything else.
+SubtitleFileFormat FormatFromExtension(const char* file_name);
+
+// 2 when the first six subtitles read as SubRip without an error, otherwise 1.
+SubtitleFileFormat GuessFormat(const char* text);
+
+// The list's first subtitle is a comment whose source text is exactly CANDY_HEADER.
+bool HasCandyHeader(const SubList& list);
+
+// The candy mode of a preference value; an unknown value is logged and gives strict.
+CandyMode CandyParseFromPrefs(int pref);
+
+// Plain text: appends the subtitles of the text; never fails.
+ErrorCode ReadTxt(const char* text, SubList& list);
+// Appends the plain-text form of the list's source texts; reading it back gives the same
+// subtitles. Returns 0.
+ErrorCode WriteTxt(const SubList& list, std::string& out);
+
+// SubRip: appends the blocks, collecting every bad line in errors; returns the first code.
+// Stops before the first line read once more than limit subtitles were appended.
+ErrorCode ReadSrt(const char* text, ParseErrorList& errors, SubList& list, int limit);
+// Appends the blocks of the list; 0 or the first time that cannot be written (303).
+ErrorCode WriteSrt(const SubList& list, std::string& out);
+
+// Runs the transformation chain over the list: display texts, runs, mark and comment bits,
+// and the list's candy flag. 0 on success.
+ErrorCode Morph(SubList& list, const ParseOptions& options, ParseErrorList& errors);
+
+}  // namespace SubtitleFormats
