@@ -1,0 +1,41 @@
+// The line iterator of the subtitle readers and the trimming rules of plain-text subtitles.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Walks zero-terminated text line by line, lines split at "\n". A final "\n" adds no empty
+// line, and an empty text is one empty line.
+class LineReader {
+public:
+    // The end reader: no text, offset -1.
+    LineReader();
+    // The first line of the text is current; a null text gives the end reader.
+    explicit LineReader(const char* text);
+
+    // The current line, without its "\n"; empty at the end.
+    const std::string& line() const { return line_; }
+    // Byte offset of the current line's start, -1 at the end.
+    std::ptrdiff_t offset() const { return offset_; }
+    bool at_end() const { return offset_ < 0; }
+    // Moves to the next line, or to the end when no byte follows the current line's "\n".
+    void next();
+
+    bool operator==(const LineReader& other) const;
+    bool operator!=(const LineReader& other) const { return !(*this == other); }
+
+private:
+    void load_line();
+
+    const char* text_ = nullptr;
+    std::ptrdiff_t offset_ = -1;
+    std::ptrdiff_t line_end_ = -1;  // offset of the "\n" or zero that ends the current line
+    std::string line_;
+};
+
+// Removes leading spaces; stops at U+00A0 and U+200B, which are kept.
+std::string& trim_line_start(std::string& s);
+// Removes trailing spaces; stops at U+00A0. The first character is never removed.
+std::string& trim_line_end(std::string& s);
+// trim_line_end, then leading spaces up to U+00A0 (a leading U+200B is removed).
+std::string& trim_continuation_line(std::string& s);

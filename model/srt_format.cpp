@@ -1,0 +1,222 @@
+#include "model/srt_format.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+
+#include "model/plain_text_format.h"
+#include "model/sub_list.h"
+#include "model/subtitle_formats.h"
+
+namespace {
+
+constexpr int NOT_A_NUMBER = INT_MIN;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+int digit(char c) { return c - '0'; }
+
+// A line made only of 1 to 10 digits whose value fits in 31 bits.
+bool is_number_line(const std::string& line) {
+    int digits = 0;
+    int value = parse_decimal(line.c_str(), &digits);
+    return value != NOT_A_NUMBER && digits == static_cast<int>(line.size());
+}
+
+// The reader behind ReadSrt. With first_error_only it stops at the first bad line, which is
+// all that the format guess needs to know.
+ErrorCode read_srt(const char* text, ParseErrorList& errors, SubList& list, int limit,
+                   bool first_error_only) {
+    if (!text)
+        return ERR_NO_DATA;
+    enum { EXPECT_NUMBER, EXPECT_TIMING, READ_TEXT } state = EXPECT_NUMBER;
+    ErrorCode first = ERR_OK;
+    Subtitle work;
+    std::string accumulated;
+    int start = UNTIMED;
+    int duration = 0;
+    int line_number = 0;
+    int appended = 0;
+    auto fail = [&](ErrorCode code, const std::string& line) {
+        errors.push_back(ParseError{code, line_number, PARSE_LINE, line});
+        if (first == ERR_OK)
+            first = code;
+    };
+    auto append_block = [&]() {
+        work.source_text.swap(accumulated);
+        work.start = start;
+        work.duration = duration;
+        list.append(work);
+        accumulated.clear();
+        ++appended;
+    };
+    for (LineReader reader(text); !reader.at_end(); reader.next(), ++line_number) {
+        if (appended > limit)
+            break;
+        if (first_error_only && first != ERR_OK)
+            break;
+        const std::string& line = reader.line();
+        switch (state) {
+        case EXPECT_NUMBER:
+            if (line.empty())
+                break;
+            if (is_number_line(line)) {
+                work.clear();
+                state = EXPECT_TIMING;
+            } else {
+                fail(ERR_NONSENSE, line);
+            }
+            break;
+        case EXPECT_TIMING:
+            if (parse_srt_timing(line.c_str(), start, duration) == SRT_TIMING_LENGTH) {
+                state = READ_TEXT;
+            } else {
+                fail(ERR_BAD_TIMING, line);
+                state = EXPECT_NUMBER;
+            }
+            break;
+        case READ_TEXT:
+            if (line.empty()) {
+                append_block();
+                state = EXPECT_NUMBER;
+            } else {
+                if (!accumulated.empty())
+                    accumulated += '\n';
+                accumulated += line;
+            }
+            break;
+        }
+    }
+    // A block still being read at the text's end is complete; a number line without its
+    // timing is dropped.
+    if (state == READ_TEXT && !(first_error_only && first != ERR_OK))
+        append_block();
+    return first;
+}
+
+}  // namespace
+
+int parse_srt_time(const char* p) {
+    if (!p)
+        return UNTIMED;
+    // Each byte is tested before the next one is looked at, so a terminating zero stops the
+    // test and nothing behind it is read.
+    static const char shape[] = "dd:5d:5d,ddd";  // d: digit, 5: digit 0-5, else: that byte
+    for (int i = 0; i < SRT_TIME_LENGTH; ++i) {
+        const char want = shape[i];
+        const char c = p[i];
+        bool ok;
+        if (want == 'd')
+            ok = is_digit(c);
+        else if (want == '5')
+            ok = c >= '0' && c <= '5';
+        else
+            ok = c == want;
+        if (!ok)
+            return UNTIMED;
+    }
+    const int hours = digit(p[0]) * 10 + digit(p[1]);
+    const int minutes = digit(p[3]) * 10 + digit(p[4]);
+    const int seconds = digit(p[6]) * 10 + digit(p[7]);
+    const int millis = digit(p[9]) * 100 + digit(p[10]) * 10 + digit(p[11]);
+    return ((hours * 60 + minutes) * 60 + seconds) * 1000 + millis;
+}
+
+int parse_srt_timing(const char* line, int& start, int& duration) {
+    start = UNTIMED;
+    if (!line)
+        return -1;
+    const int first = parse_srt_time(line);
+    if (first == UNTIMED)
+        return -1;
+    static const char arrow[] = " --> ";
+    for (int i = 0; i < 5; ++i)
+        if (line[SRT_TIME_LENGTH + i] != arrow[i])
+            return -1;
+    const int second = parse_srt_time(line + SRT_TIME_LENGTH + 5);
+    if (second == UNTIMED)
+        return -1;
+    const char after = line[SRT_TIMING_LENGTH];
+    if (after != '\0' && after != '\n')
+        return -1;
+    if (first == SRT_MAX_TIME && second == SRT_MAX_TIME) {
+        duration = 0;  // the untimed pair
+        return SRT_TIMING_LENGTH;
+    }
+    start = first;
+    duration = second - first;
+    return SRT_TIMING_LENGTH;
+}
+
+int parse_decimal(const char* text, int* digits) {
+    int count = 0;
+    int64_t value = 0;
+    if (text) {
+        while (count < 10 && is_digit(text[count])) {
+            value = value * 10 + digit(text[count]);
+            ++count;
+        }
+    }
+    if (digits)
+        *digits = count;
+    if (count == 0 || value > INT_MAX)
+        return NOT_A_NUMBER;
+    return static_cast<int>(value);
+}
+
+ErrorCode split_ms(int ms, int& hours, int& minutes, int& seconds, int& millis) {
+    millis = ms % 1000;
+    int rest = ms / 1000;
+    seconds = rest % 60;
+    rest /= 60;
+    minutes = rest % 60;
+    hours = rest / 60;
+    return hours >= 100 ? ERR_TIME_RANGE : ERR_OK;
+}
+
+ErrorCode format_srt_header(std::string& out, int start, int duration, int number) {
+    char buffer[80];
+    if (start == UNTIMED) {
+        std::snprintf(buffer, sizeof buffer, "%i\n99:59:59,999 --> 99:59:59,999\n", number);
+        out += buffer;
+        return ERR_OK;
+    }
+    const int64_t end = static_cast<int64_t>(start) + duration;
+    if (start < 0 || end < 0 || end > INT_MAX)
+        return ERR_TIME_RANGE;
+    int h1, m1, s1, ms1, h2, m2, s2, ms2;
+    if (split_ms(start, h1, m1, s1, ms1) != ERR_OK ||
+        split_ms(static_cast<int>(end), h2, m2, s2, ms2) != ERR_OK)
+        return ERR_TIME_RANGE;
+    std::snprintf(buffer, sizeof buffer, "%i\n%02i:%02i:%02i,%03i --> %02i:%02i:%02i,%03i\n",
+                  number, h1, m1, s1, ms1, h2, m2, s2, ms2);
+    out += buffer;
+    return ERR_OK;
+}
+
+namespace SubtitleFormats {
+
+ErrorCode ReadSrt(const char* text, ParseErrorList& errors, SubList& list, int limit) {
+    return read_srt(text, errors, list, limit, false);
+}
+
+ErrorCode WriteSrt(const SubList& list, std::string& out) {
+    int number = 0;
+    for (const Subtitle& sub : list) {
+        ErrorCode code = format_srt_header(out, sub.start, sub.duration, ++number);
+        if (code != ERR_OK)
+            return code;
+        out += sub.source_text;
+        out += "\n\n";
+    }
+    if (number > 0)
+        out.pop_back();
+    return ERR_OK;
+}
+
+}  // namespace SubtitleFormats
+
+bool srt_reads_cleanly(const char* text, int limit) {
+    ParseErrorList errors;
+    SubList scratch;
+    return read_srt(text, errors, scratch, limit, true) == ERR_OK;
+}

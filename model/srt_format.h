@@ -1,0 +1,37 @@
+// SubRip time codes: "HH:MM:SS,mmm" and the timing line "start --> end".
+#pragma once
+
+#include <string>
+
+#include "model/error_code.h"
+
+// The largest time code, 99:59:59,999, in milliseconds. The pair of it is an untimed subtitle.
+constexpr int SRT_MAX_TIME = 359999999;
+// Byte length of a time code and of a timing line.
+constexpr int SRT_TIME_LENGTH = 12;
+constexpr int SRT_TIMING_LENGTH = 29;
+
+// The value of the time code at the start of text in milliseconds, or UNTIMED when the bytes
+// there are not a time code (or text is null). Reads no byte past a terminating zero.
+int parse_srt_time(const char* text);
+
+// A timing line: 29 bytes followed by the text's end or "\n". Returns 29 and sets start and
+// duration (second minus first; the untimed pair gives UNTIMED and 0), or -1 with start
+// UNTIMED and duration left alone.
+int parse_srt_timing(const char* line, int& start, int& duration);
+
+// The leading decimal digits of text, at most 10: their value, or 0x80000000 when there is
+// no digit or the value exceeds 2147483647. digits receives how many were read.
+int parse_decimal(const char* text, int* digits = nullptr);
+
+// Milliseconds to hours, minutes, seconds and milliseconds by truncating division (all parts
+// zero or negative for a negative time). Returns 303 from 100 hours on, else 0.
+ErrorCode split_ms(int ms, int& hours, int& minutes, int& seconds, int& millis);
+
+// Appends the number line and timing line of one block. Returns 0, or 303 with nothing
+// appended when either time is negative or has 100 hours or more.
+ErrorCode format_srt_header(std::string& out, int start, int duration, int number);
+
+// Whether ReadSrt with this limit would read the text without any error; stops looking at
+// the first bad line.
+bool srt_reads_cleanly(const char* text, int limit);
