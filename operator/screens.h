@@ -1,0 +1,58 @@
+// The screens and their work areas (the screen minus task bars), behind one small interface so
+// that the settings' defaults and the window placement work with no display at all.
+#pragma once
+
+#include <vector>
+
+struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
+
+class Screens {
+public:
+    virtual ~Screens() = default;
+    // At least 1.
+    virtual int count() = 0;
+    // The work area of screen n (0..count-1); other numbers give screen 0's.
+    virtual ScreenRect work_area(int n) = 0;
+    // The screen under the mouse pointer.
+    virtual int under_mouse() = 0;
+
+    ScreenRect work_area_under_mouse() { return work_area(under_mouse()); }
+};
+
+// A fixed set of work areas: the stand-in when no display can be opened, and for tests.
+class FixedScreens : public Screens {
+public:
+    // One 1024 x 768 work area at 0, 0.
+    FixedScreens();
+    // The given areas (one 1024 x 768 area when empty); the pointer on screen mouse_screen.
+    explicit FixedScreens(std::vector<ScreenRect> areas, int mouse_screen = 0);
+
+    int count() override;
+    ScreenRect work_area(int n) override;
+    int under_mouse() override;
+
+private:
+    std::vector<ScreenRect> areas_;
+    int mouse_screen_;
+};
+
+// The toolkit's screens. Only for use once a display is open (see display_can_open).
+class ToolkitScreens : public Screens {
+public:
+    int count() override;
+    ScreenRect work_area(int n) override;
+    int under_mouse() override;
+};
+
+// True when an X display can be opened; then the toolkit's display is opened too. Asked once,
+// the answer is kept. Never ends the program (the toolkit itself would, with no display).
+bool display_can_open();
+
+// The screens of this run: the toolkit's when a display can be opened, otherwise one fixed
+// 1024 x 768 work area at 0, 0. The object lives until the program ends.
+Screens& system_screens();
