@@ -21,7 +21,8 @@ TEST(ProtectedStore, SealsAndOpens) {
         std::string stored, back;
         ASSERT_TRUE(store.protect(secret, stored));
         EXPECT_TRUE(store.is_protected(stored));
-        EXPECT_EQ(stored.find(secret), std::string::npos);
+        // (A one-letter secret may well occur in base64 text by chance.)
+        if (secret.size() > 1) EXPECT_EQ(stored.find(secret), std::string::npos);
         // A fresh store with the same key file opens it too.
         SodiumProtectedStore other(key_in(home));
         ASSERT_TRUE(other.unprotect(stored, back));
