@@ -1,0 +1,46 @@
+// The text form of subtitle files: file bytes in UTF-8 or the system code page, with any line
+// ends, to internal UTF-8 text with "\n" line ends, and back in the same form.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "model/code_page.h"
+#include "model/error_code.h"
+
+// How a file's text was stored; filled on load, used on save.
+struct TextFileFormat {
+    bool is_utf8 = true;         // the bytes were valid UTF-8 (pure ASCII counts)
+    bool convertible = true;     // UTF-8, or readable as the (non-UTF-8) system code page
+    bool plain_newlines = true;  // no carriage return
+    std::string newline = "\n";  // "" (plain), "\r\n", "\n\r" or "\r" as detected
+};
+
+// Sets newline to the sequence of the first carriage return and returns false, or empties it
+// and returns true when there is none. A length of 0 means up to the first zero byte.
+bool detect_newline(const char* bytes, std::size_t length, std::string& newline);
+
+// Every "\r\n", "\n\r" and lone "\r" becomes "\n", each judged by its own neighbours.
+std::string normalize_newlines(const char* bytes, std::size_t length);
+
+// Replaces every "\n" of text by newline (inserted characters are not replaced again).
+void replace_newlines(std::string& text, const std::string& newline);
+
+// Conversions through a code page; ERR_UNKNOWN_ENCODING (with a diagnostic line) when bytes or
+// characters cannot be converted.
+ErrorCode ansi_to_utf8(const char* bytes, std::size_t length, std::string& text,
+                       const CodePage& code_page);
+ErrorCode utf8_to_ansi(const std::string& text, std::string& bytes, const CodePage& code_page);
+
+// File bytes to internal text, filling format. ERR_UNKNOWN_ENCODING for bytes holding a zero
+// byte (not text; UTF-16 for instance), for non-UTF-8 bytes when the code page is UTF-8, and
+// for bytes the code page cannot convert; ERR_NO_MEMORY. On failure text and format are left
+// unchanged.
+ErrorCode decode_text_file(const char* bytes, std::size_t length, TextFileFormat& format,
+                           std::string& text, const CodePage& code_page = system_code_page());
+
+// Internal text to the bytes to write, in format's line ends and code page; never a byte-order
+// mark. ERR_UNKNOWN_ENCODING (and a diagnostic line naming the first such character) when the
+// code page lacks a character of the text; ERR_NO_MEMORY. On failure bytes is left unchanged.
+ErrorCode encode_text_file(const std::string& text, const TextFileFormat& format,
+                           std::string& bytes, const CodePage& code_page = system_code_page());

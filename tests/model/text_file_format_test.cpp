@@ -1,0 +1,330 @@
+#include "model/text_file_format.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "model/code_page.h"
+
+namespace {
+
+std::string fixture(const std::string& name) {
+    std::ifstream in(std::string(LUMO_FIXTURES) + "/text/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class TextForm : public testing::Test {
+protected:
+    void SetUp() override {
+        utf8 = CodePage::open("UTF-8");
+        cp1250 = CodePage::open("WINDOWS-1250");
+        ASSERT_TRUE(utf8);
+        ASSERT_TRUE(cp1250);
+        ASSERT_TRUE(utf8->is_utf8());
+        ASSERT_FALSE(cp1250->is_utf8());
+    }
+    std::unique_ptr<CodePage> utf8, cp1250;
+};
+
+const std::string kCzech =
+    "P\xc5\x99\xc3\xadli\xc5\xa1 \xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd k\xc5\xaf\xc5\x88\n"
+    "\xc3\xbap\xc4\x9bl \xc4\x8f\xc3\xa1\x62\x65lsk\xc3\xa9 \xc3\xb3\x64y\n";
+
+TEST(DetectNewline, FirstCarriageReturnDecides) {
+    struct Case {
+        std::string bytes;
+        std::size_t length;  // 0: up to the first zero byte
+        bool plain;
+        std::string newline;
+    };
+    const Case cases[] = {
+        {"a\r\nb\r\n", 0, false, "\r\n"},
+        {"a\n\rb", 0, false, "\n\r"},
+        {"a\rb", 0, false, "\r"},
+        {"x\r", 0, false, "\r"},
+        {"\r", 0, false, "\r"},
+        {"\r\n", 0, false, "\r\n"},
+        {"x", 0, true, ""},
+        {"a\nb\n", 0, true, ""},
+        {"a\rb\r\n", 0, false, "\r"},  // only the first one counts
+        {std::string("ab\0\r\n", 5), 0, true, ""},
+        {std::string("ab\0\r\n", 5), 5, false, "\r\n"},
+        {"a\r\nb", 2, false, "\r"},  // the "\n" lies beyond the length
+    };
+    for (const Case& c : cases) {
+        std::string newline = "junk";
+        EXPECT_EQ(detect_newline(c.bytes.data(), c.length, newline), c.plain);
+        EXPECT_EQ(newline, c.newline);
+    }
+}
+
+TEST(NormalizeNewlines, EachLineEndByItsNeighbours) {
+    struct Case {
+        std::string bytes, text;
+    };
+    const Case cases[] = {
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"a\n\rb", "a\nb"},
+        {"a\rb", "a\nb"},
+        {"x\r", "x\n"},
+        {"x", "x"},
+        {"\r\n\r", "\n\n"},
+        {"\n\r\n\r", "\n\n"},
+        {"a\r\rb", "a\n\nb"},
+        {"a\r\n\r\nb", "a\n\nb"},
+        {"a\n\r\n\rb", "a\n\nb"},
+        {"a\r\nb\rc\nd\n\re\r\n", "a\nb\nc\nd\ne\n"},
+        {"\n\nx", "\n\nx"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(normalize_newlines(c.bytes.data(), c.bytes.size()), c.text);
+}
+
+TEST(ReplaceNewlines, InsertedCharactersStay) {
+    struct Case {
+        std::string text, newline, bytes;
+    };
+    const Case cases[] = {
+        {"a\nb\nc", "\r\n", "a\r\nb\r\nc"},
+        {"a\n\nb\n", "\n\r", "a\n\r\n\rb\n\r"},
+        {"a\nb", "\r", "a\rb"},
+        {"a\nb", "\n", "a\nb"},
+        {"", "\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        replace_newlines(text, c.newline);
+        EXPECT_EQ(text, c.bytes);
+    }
+}
+
+TEST_F(TextForm, LineEndFormsBothWays) {
+    struct Case {
+        const char* file;
+        std::string text;
+        std::string newline;
+    };
+    const Case cases[] = {
+        {"crlf.txt", "first\nsecond line\n\nthird\n", "\r\n"},
+        {"lfcr.txt", "first\nsecond line\n\nthird\n", "\n\r"},
+        {"cr.txt", "first\nsecond line\n\nthird\n", "\r"},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = fixture(c.file);
+        for (const CodePage* page : {utf8.get(), cp1250.get()}) {
+            TextFileFormat format;
+            std::string text;
+            ASSERT_EQ(decode_text_file(bytes.data(), bytes.size(), format, text, *page), ERR_OK);
+            EXPECT_EQ(text, c.text) << c.file;
+            EXPECT_TRUE(format.is_utf8);
+            EXPECT_TRUE(format.convertible);
+            EXPECT_FALSE(format.plain_newlines);
+            EXPECT_EQ(format.newline, c.newline);
+            std::string saved;
+            ASSERT_EQ(encode_text_file(text, format, saved, *page), ERR_OK);
+            EXPECT_EQ(saved, bytes) << c.file;
+        }
+    }
+}
+
+TEST_F(TextForm, SmallCases) {
+    struct Case {
+        std::string bytes;
+        std::string text;
+        bool plain;
+        std::string newline;
+    };
+    const Case cases[] = {
+        {"a\r\nb\r\n", "a\nb\n", false, "\r\n"},
+        {"a\n\rb", "a\nb", false, "\n\r"},
+        {"a\rb", "a\nb", false, "\r"},
+        {"x\r", "x\n", false, "\r"},
+        {"x", "x", true, ""},
+        {"", "", true, ""},
+        {"a\nb\n", "a\nb\n", true, ""},
+    };
+    for (const Case& c : cases) {
+        TextFileFormat format;
+        std::string text = "old";
+        ASSERT_EQ(decode_text_file(c.bytes.data(), c.bytes.size(), format, text, *utf8), ERR_OK);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(format.plain_newlines, c.plain);
+        EXPECT_EQ(format.newline, c.newline);
+        EXPECT_TRUE(format.is_utf8);
+    }
+    TextFileFormat crlf;
+    crlf.plain_newlines = false;
+    crlf.newline = "\r\n";
+    std::string saved;
+    ASSERT_EQ(encode_text_file("a\nb\nc", crlf, saved, *utf8), ERR_OK);
+    EXPECT_EQ(saved, "a\r\nb\r\nc");
+    ASSERT_EQ(encode_text_file("", crlf, saved, *utf8), ERR_OK);
+    EXPECT_EQ(saved, "");
+    // A new document's form writes the text as it is.
+    ASSERT_EQ(encode_text_file("a\nb", TextFileFormat(), saved, *utf8), ERR_OK);
+    EXPECT_EQ(saved, "a\nb");
+}
+
+TEST_F(TextForm, MixedLineEndsSaveAsTheFirst) {
+    const std::string bytes = fixture("mixed.txt");
+    TextFileFormat format;
+    std::string text;
+    ASSERT_EQ(decode_text_file(bytes.data(), bytes.size(), format, text, *utf8), ERR_OK);
+    EXPECT_EQ(text, "a\nb\nc\nd\ne\n");
+    EXPECT_EQ(format.newline, "\r\n");
+    std::string saved;
+    ASSERT_EQ(encode_text_file(text, format, saved, *utf8), ERR_OK);
+    EXPECT_EQ(saved, "a\r\nb\r\nc\r\nd\r\ne\r\n");
+}
+
+TEST_F(TextForm, ByteOrderMarkIsNeverWritten) {
+    const std::string bytes = fixture("bom_crlf.txt");
+    TextFileFormat format;
+    std::string text;
+    ASSERT_EQ(decode_text_file(bytes.data(), bytes.size(), format, text, *utf8), ERR_OK);
+    EXPECT_TRUE(format.is_utf8);
+    ASSERT_EQ(text.substr(0, 3), "\xef\xbb\xbf");  // the document parser drops it
+    EXPECT_EQ(text.substr(3), kCzech);
+    std::string saved;
+    ASSERT_EQ(encode_text_file(text.substr(3), format, saved, *utf8), ERR_OK);
+    EXPECT_EQ(saved, bytes.substr(3));
+}
+
+TEST_F(TextForm, OneByteCodePageRoundTrip) {
+    const std::string bytes = fixture("cp1250_crlf.txt");
+    TextFileFormat format;
+    std::string text;
+    ASSERT_EQ(decode_text_file(bytes.data(), bytes.size(), format, text, *cp1250), ERR_OK);
+    EXPECT_EQ(text, kCzech);
+    EXPECT_FALSE(format.is_utf8);
+    EXPECT_TRUE(format.convertible);
+    EXPECT_EQ(format.newline, "\r\n");
+    std::string saved;
+    ASSERT_EQ(encode_text_file(text, format, saved, *cp1250), ERR_OK);
+    EXPECT_EQ(saved, bytes);
+    // Text typed later in characters the code page has is saved the same way.
+    ASSERT_EQ(encode_text_file(text + "\xc5\x98"
+                                      "e\xc5\x99icha\n",
+                               format, saved, *cp1250),
+              ERR_OK);
+    EXPECT_EQ(saved, bytes +
+                         "\xd8"
+                         "e\xf8icha\r\n");
+}
+
+TEST_F(TextForm, NotUtf8OnUtf8System) {
+    for (const char* file : {"cp1250_crlf.txt", "truncated_utf8.txt"}) {
+        const std::string bytes = fixture(file);
+        TextFileFormat format;
+        format.newline = "keep";
+        std::string text = "keep";
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(decode_text_file(bytes.data(), bytes.size(), format, text, *utf8),
+                  ERR_UNKNOWN_ENCODING)
+            << file;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("Not UTF-8"), std::string::npos);
+        EXPECT_EQ(text, "keep");
+        EXPECT_EQ(format.newline, "keep");
+    }
+}
+
+TEST_F(TextForm, TruncatedUtf8ReadAsOneByteCodePage) {
+    const std::string bytes = fixture("truncated_utf8.txt");
+    TextFileFormat format;
+    std::string text;
+    ASSERT_EQ(decode_text_file(bytes.data(), bytes.size(), format, text, *cp1250), ERR_OK);
+    EXPECT_FALSE(format.is_utf8);
+    EXPECT_TRUE(format.plain_newlines);
+    std::string saved;
+    ASSERT_EQ(encode_text_file(text, format, saved, *cp1250), ERR_OK);
+    EXPECT_EQ(saved, bytes);  // nothing lost
+}
+
+TEST_F(TextForm, UnconvertibleBytesFail) {
+    // 0x81 and 0x98 are undefined in Windows-1250: never copied through as invalid UTF-8.
+    for (std::string bytes : {std::string("ok\x81"), std::string("a\r\n\x98")}) {
+        TextFileFormat format;
+        std::string text = "keep";
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(decode_text_file(bytes.data(), bytes.size(), format, text, *cp1250),
+                  ERR_UNKNOWN_ENCODING);
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(text, "keep");
+        EXPECT_NE(log.find("at offset " + std::to_string(bytes.size() - 1)), std::string::npos)
+            << log;
+    }
+}
+
+TEST_F(TextForm, ZeroByteIsNotText) {
+    const std::string utf16 = fixture("utf16le.txt");
+    const std::string cases[] = {utf16, std::string("ab\0cd", 5), std::string("\0", 1),
+                                 std::string("x\r\n\0", 4)};
+    for (const std::string& bytes : cases) {
+        for (const CodePage* page : {utf8.get(), cp1250.get()}) {
+            TextFileFormat format;
+            std::string text = "keep";
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(decode_text_file(bytes.data(), bytes.size(), format, text, *page),
+                      ERR_UNKNOWN_ENCODING);
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(text, "keep");
+        }
+    }
+}
+
+TEST_F(TextForm, MissingCharacterFailsWithItsPosition) {
+    TextFileFormat format;
+    format.is_utf8 = false;
+    format.plain_newlines = false;
+    format.newline = "\r\n";
+    std::string saved = "keep";
+    testing::internal::CaptureStderr();
+    // U+2713 (check mark) has no Windows-1250 byte; the euro sign has one.
+    EXPECT_EQ(encode_text_file("\xe2\x82\xac ok\nab \xe2\x9c\x93 x\n", format, saved, *cp1250),
+              ERR_UNKNOWN_ENCODING);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(saved, "keep");
+    EXPECT_NE(log.find("U+2713 at line 2, column 4 (byte 10)"), std::string::npos) << log;
+    EXPECT_EQ(log.find('?'), std::string::npos);
+
+    ASSERT_EQ(encode_text_file("\xe2\x82\xac ok\n", format, saved, *cp1250), ERR_OK);
+    EXPECT_EQ(saved, "\x80 ok\r\n");
+}
+
+TEST_F(TextForm, AsciiStaysUtf8) {
+    const std::string bytes = "plain ascii\n";
+    TextFileFormat format;
+    std::string text;
+    ASSERT_EQ(decode_text_file(bytes.data(), bytes.size(), format, text, *cp1250), ERR_OK);
+    EXPECT_TRUE(format.is_utf8);
+    std::string saved;
+    ASSERT_EQ(encode_text_file(text + "\xc5\x99\n", format, saved, *cp1250), ERR_OK);
+    EXPECT_EQ(saved, "plain ascii\n\xc5\x99\n");
+}
+
+TEST(CodePage, OpenAndSystem) {
+    EXPECT_EQ(CodePage::open("NO-SUCH-CHARSET-X"), nullptr);
+    EXPECT_EQ(CodePage::open(""), nullptr);
+    auto latin2 = CodePage::open("ISO-8859-2");
+    ASSERT_TRUE(latin2);
+    std::string out;
+    std::size_t bad = 99;
+    EXPECT_EQ(latin2->from_utf8("\xc5\x99", out, &bad), ERR_OK);
+    EXPECT_EQ(out, "\xf8");
+    EXPECT_EQ(latin2->to_utf8("\xf8", 1, out, &bad), ERR_OK);
+    EXPECT_EQ(out, "\xc5\x99");
+    // Invalid UTF-8 input is refused too.
+    EXPECT_EQ(latin2->from_utf8("a\xc5", out, &bad), ERR_UNKNOWN_ENCODING);
+    EXPECT_EQ(bad, 1u);
+
+    const CodePage& system = system_code_page();
+    EXPECT_FALSE(system.name().empty());
+    EXPECT_EQ(&system, &system_code_page());
+}
+
+}  // namespace
