@@ -2,6 +2,8 @@
 
 #include <FL/x.H>
 
+void open_display() { fl_open_display(); }
+
 Canvas render(int w, int h, Fl_Color background, const std::function<void()>& draw) {
   fl_open_display();
   Canvas c;

@@ -57,5 +57,8 @@ inline unsigned toolkit_rgb(Fl_Color c) {
   return (unsigned(r) << 16) | (unsigned(g) << 8) | b;
 }
 
+// Opens the connection to the display (Xvfb under the tests).
+void open_display();
+
 // Fills a w x h offscreen buffer with the background, runs draw() into it and reads it back.
 Canvas render(int w, int h, Fl_Color background, const std::function<void()>& draw);
