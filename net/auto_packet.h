@@ -1,0 +1,230 @@
+// Packets written field by field from a field list (types 7 to 12), and the chunk of file bytes
+// that a FileBody carries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/packet.h"
+
+// A piece of a file: bytes it may own, and where they belong in the file.
+// Copying a chunk gives a borrowed view of the same bytes: only the owner frees them.
+struct NetChunk {
+    NetChunk() = default;
+    NetChunk(const NetChunk& other);
+    NetChunk& operator=(const NetChunk& other);
+    ~NetChunk();
+
+    // Frees owned bytes, then points to the given ones (not owned); dstOffset is kept.
+    void SetBorrowed(const std::uint8_t* bytes, std::uint32_t len);
+    void Clear() { SetBorrowed(nullptr, 0); }
+    // An owned copy of the bytes (cleared when there are none). On allocation failure the
+    // chunk stays empty and the failure is logged.
+    void CopyData(std::uint32_t len, const std::uint8_t* bytes);
+    // Drops the first n bytes of a borrowed chunk; an owned chunk is left alone.
+    void TrimStart(std::uint32_t n);
+    void ToString(std::string& out, const char* separator) const;
+
+    std::uint8_t* data = nullptr;
+    bool owned = false;
+    std::uint32_t dstOffset = 0;
+    std::uint32_t length = 0;
+};
+
+class AutoPacket;
+
+// Where a field's value lives in a packet object of its type.
+typedef void* (*PacVarAccess)(AutoPacket& packet);
+
+// A field descriptor. It holds no value: one descriptor serves every packet of its type.
+class PacVar {
+public:
+    PacVar(int kind, const char* name, PacVarAccess member);
+    virtual ~PacVar() = default;
+
+    virtual int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space);
+    virtual int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space);
+    virtual int SerializedLength(const AutoPacket& packet);
+    virtual void ToString(std::string& out, const AutoPacket& packet);
+    virtual bool IsEqual(const AutoPacket& a, const AutoPacket& b);
+    virtual void copy(const AutoPacket& from, AutoPacket& to);
+
+    int kind;
+    std::string name;
+    PacVarAccess member;
+
+protected:
+    template <class T>
+    T& value(AutoPacket& p) const {
+        return *static_cast<T*>(member(p));
+    }
+    template <class T>
+    const T& value(const AutoPacket& p) const {
+        return *static_cast<const T*>(member(const_cast<AutoPacket&>(p)));
+    }
+};
+
+// The four 32-bit number kinds.
+template <class T, int KIND>
+class PacVarNum : public PacVar {
+public:
+    PacVarNum(const char* name, PacVarAccess member) : PacVar(KIND, name, member) {}
+    int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override;
+    int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override;
+    int SerializedLength(const AutoPacket& packet) override;
+    void ToString(std::string& out, const AutoPacket& packet) override;
+    bool IsEqual(const AutoPacket& a, const AutoPacket& b) override;
+    void copy(const AutoPacket& from, AutoPacket& to) override;
+};
+
+typedef PacVarNum<std::int32_t, 3> PacVarInt;
+typedef PacVarNum<std::uint32_t, 9> PacVarUserPerms;
+typedef PacVarNum<std::uint32_t, 10> PacVarFileId;
+typedef PacVarNum<std::uint32_t, 11> PacVarFileRole;
+
+class PacVarStr : public PacVar {
+public:
+    PacVarStr(const char* name, PacVarAccess member) : PacVar(7, name, member) {}
+    int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override;
+    int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override;
+    int SerializedLength(const AutoPacket& packet) override;
+    void ToString(std::string& out, const AutoPacket& packet) override;
+    bool IsEqual(const AutoPacket& a, const AutoPacket& b) override;
+    void copy(const AutoPacket& from, AutoPacket& to) override;
+};
+
+class PacVarChunk : public PacVar {
+public:
+    PacVarChunk(const char* name, PacVarAccess member) : PacVar(8, name, member) {}
+    int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override;
+    int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override;
+    int SerializedLength(const AutoPacket& packet) override;
+    void ToString(std::string& out, const AutoPacket& packet) override;
+    bool IsEqual(const AutoPacket& a, const AutoPacket& b) override;
+    void copy(const AutoPacket& from, AutoPacket& to) override;
+};
+
+class PacVarTime : public PacVar {
+public:
+    PacVarTime(const char* name, PacVarAccess member) : PacVar(12, name, member) {}
+    int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override;
+    int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override;
+    int SerializedLength(const AutoPacket& packet) override;
+    void ToString(std::string& out, const AutoPacket& packet) override;
+    bool IsEqual(const AutoPacket& a, const AutoPacket& b) override;
+    void copy(const AutoPacket& from, AutoPacket& to) override;
+};
+
+class PacVarDouble : public PacVar {
+public:
+    PacVarDouble(const char* name, PacVarAccess member) : PacVar(13, name, member) {}
+    int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override;
+    int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override;
+    int SerializedLength(const AutoPacket& packet) override;
+    void ToString(std::string& out, const AutoPacket& packet) override;
+    bool IsEqual(const AutoPacket& a, const AutoPacket& b) override;
+    void copy(const AutoPacket& from, AutoPacket& to) override;
+};
+
+class PacVarBool : public PacVar {
+public:
+    PacVarBool(const char* name, PacVarAccess member) : PacVar(14, name, member) {}
+    int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override;
+    int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override;
+    int SerializedLength(const AutoPacket& packet) override;
+    void ToString(std::string& out, const AutoPacket& packet) override;
+    bool IsEqual(const AutoPacket& a, const AutoPacket& b) override;
+    void copy(const AutoPacket& from, AutoPacket& to) override;
+};
+
+// One field-list packet type: its code, name and fields in wire order.
+struct AutoPacketDef {
+    AutoPacketDef() = default;
+    AutoPacketDef(const AutoPacketDef&) = delete;
+    AutoPacketDef& operator=(const AutoPacketDef&) = delete;
+    ~AutoPacketDef();
+
+    std::uint32_t code = 0;
+    std::string name = "Invalid";
+    std::vector<PacVar*> fields;  // owned between RegisterAutoPackets and FreeAutoPackets
+};
+
+// The six definitions; empty until RegisterAutoPackets.
+extern AutoPacketDef PermsPacketDef;
+extern AutoPacketDef LoadPacketDef;
+extern AutoPacketDef FileHeaderPacketDef;
+extern AutoPacketDef FileBodyPacketDef;
+extern AutoPacketDef PlayPacketDef;
+extern AutoPacketDef TestAutoPacketDef;
+
+// Fills the six definitions (once, before any field-list packet is built or read; calling it
+// again while they are filled does nothing).
+void RegisterAutoPackets();
+// Deletes every field descriptor; code and name stay. After every packet thread has ended.
+void FreeAutoPackets();
+
+class AutoPacket : public UdpPacket {
+public:
+    AutoPacket(const AutoPacketDef& def, std::uint32_t number);
+    AutoPacket(const AutoPacket&) = default;
+    AutoPacket& operator=(const AutoPacket& other);
+
+    int Serialize(std::uint8_t* buffer, int space) override;
+    int Unserialize(const std::uint8_t* data, int length) override;
+    int SerializedLength() const override;
+    void ToString(std::string& out, const char* separator) const override;
+    bool IsEqual(const UdpPacket& other) const override;
+
+    const AutoPacketDef* def;
+};
+
+class UdpPacketPerms : public AutoPacket {
+public:
+    explicit UdpPacketPerms(std::uint32_t number = PACKET_NO_NUMBER, std::uint32_t perms = 0);
+    std::uint32_t perms = 0;
+};
+
+class UdpPacketLoad : public AutoPacket {
+public:
+    UdpPacketLoad();
+    std::uint32_t fileId = 0;
+};
+
+class UdpPacketFileHeader : public AutoPacket {
+public:
+    UdpPacketFileHeader(std::uint32_t id = 0, std::uint32_t role = 0, std::int32_t length = 0,
+                        std::uint32_t number = PACKET_NO_NUMBER);
+    std::uint32_t id;
+    std::uint32_t role;
+    std::int32_t length;
+};
+
+class UdpPacketFileBody : public AutoPacket {
+public:
+    // Borrows the chunk's bytes (data pointer, length and offset; never its ownership).
+    explicit UdpPacketFileBody(std::uint32_t id = 0, const NetChunk* chunk = nullptr,
+                               std::uint32_t number = PACKET_NO_NUMBER);
+    UdpPacketFileBody(const UdpPacketFileBody&) = default;  // the chunk copy borrows
+    UdpPacketFileBody& operator=(const UdpPacketFileBody& other);
+    ~UdpPacketFileBody() override;
+
+    std::uint32_t id;
+    NetChunk data;
+};
+
+class UdpPacketPlay : public AutoPacket {
+public:
+    explicit UdpPacketPlay(std::uint32_t number = PACKET_NO_NUMBER);
+
+    NetTime startTimestamp;  // unset
+    double startTimecode = 0.0;
+    double delay = 0.0;
+    double speed = 1.0;
+    bool isPlaying = false;
+    std::int32_t shownSub = -1;
+    std::int32_t nextSub = -1;
+};
+
+// Whether the data ranges of two FileBody packets overlap; false when either is missing.
+bool FileBodiesOverlap(const UdpPacketFileBody* a, const UdpPacketFileBody* b);
