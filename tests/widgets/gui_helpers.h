@@ -1,0 +1,88 @@
+// Small helpers for the widget tests: real windows under the test display, toolkit events
+// sent through Fl::handle, and pixels read back from the window.
+#pragma once
+
+#include <gtest/gtest.h>  // before the toolkit: its X11 headers define None
+
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/fl_draw.H>
+
+#include <array>
+#include <cstdio>
+
+namespace lumo_test {
+
+using Rgb = std::array<int, 3>;
+
+inline Rgb rgb_of(Fl_Color c) {
+  uchar r, g, b;
+  Fl::get_color(c, r, g, b);
+  return {r, g, b};
+}
+
+// Shows the window and waits (bounded) until it is mapped and drawn.
+inline void show_and_draw(Fl_Window* win) {
+  win->show();
+  for (int i = 0; i < 100 && !win->visible_r(); ++i) Fl::wait(0.01);
+  for (int i = 0; i < 5; ++i) Fl::wait(0.005);
+  win->redraw();
+  Fl::flush();
+}
+
+// Redraws everything now.
+inline void redraw_now(Fl_Window* win) {
+  win->redraw();
+  Fl::flush();
+}
+
+inline Rgb pixel(Fl_Window* win, int x, int y) {
+  win->make_current();
+  uchar p[3] = {0, 0, 0};
+  fl_read_image(p, x, y, 1, 1);
+  return {p[0], p[1], p[2]};
+}
+
+inline void set_mouse(Fl_Window* win, int x, int y) {
+  Fl::e_x = x;
+  Fl::e_y = y;
+  Fl::e_x_root = win->x() + x;
+  Fl::e_y_root = win->y() + y;
+}
+
+inline int push(Fl_Window* win, int x, int y, int state = 0) {
+  set_mouse(win, x, y);
+  Fl::e_keysym = FL_Button + 1;
+  Fl::e_state = FL_BUTTON1 | state;
+  Fl::e_is_click = 0;
+  Fl::e_clicks = 0;
+  return Fl::handle(FL_PUSH, win);
+}
+
+inline int drag(Fl_Window* win, int x, int y, int state = 0) {
+  set_mouse(win, x, y);
+  Fl::e_state = FL_BUTTON1 | state;
+  return Fl::handle(FL_DRAG, win);
+}
+
+inline int release(Fl_Window* win, int x, int y) {
+  set_mouse(win, x, y);
+  Fl::e_keysym = FL_Button + 1;
+  Fl::e_state = 0;
+  return Fl::handle(FL_RELEASE, win);
+}
+
+inline void click(Fl_Window* win, int x, int y) {
+  push(win, x, y);
+  release(win, x, y);
+}
+
+inline int key(Fl_Window* win, int keysym) {
+  Fl::e_keysym = keysym;
+  Fl::e_text = const_cast<char*>("");
+  Fl::e_length = 0;
+  Fl::e_state = 0;
+  return Fl::handle(FL_KEYBOARD, win);
+}
+
+}  // namespace lumo_test
