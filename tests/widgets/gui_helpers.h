@@ -7,6 +7,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <array>
 #include <cstdio>
@@ -24,8 +25,15 @@ inline Rgb rgb_of(Fl_Color c) {
 // Shows the window and waits (bounded) until it is mapped and drawn.
 inline void show_and_draw(Fl_Window* win) {
   win->show();
-  for (int i = 0; i < 100 && !win->visible_r(); ++i) Fl::wait(0.01);
-  for (int i = 0; i < 5; ++i) Fl::wait(0.005);
+  // The server maps the window asynchronously and what is drawn before that is lost: wait
+  // (at most two seconds) until the server reports it viewable.
+  for (int i = 0; i < 200; ++i) {
+    XSync(fl_display, False);
+    XWindowAttributes attrs;
+    if (XGetWindowAttributes(fl_display, fl_xid(win), &attrs) && attrs.map_state == IsViewable) break;
+    Fl::wait(0.01);
+  }
+  Fl::wait(0.0);
   win->redraw();
   Fl::flush();
 }
