@@ -9,16 +9,18 @@
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "widgets/body_pack.h"
 
 namespace {
 
 // Every live brain. The user-data slot is also a callback argument, so a pointer found
-// there is treated as a brain only when it is one of these.
-std::unordered_set<const WidgetBrain*>& live_brains() {
-  static std::unordered_set<const WidgetBrain*> brains;
-  return brains;
+// there is treated as a brain only when it is one of these. Never freed: brains may be
+// deleted during static destruction.
+std::unordered_set<WidgetBrain*>& live_brains() {
+  static auto* brains = new std::unordered_set<WidgetBrain*>;
+  return *brains;
 }
 
 // Measures `n` copies of `ch` in the given font and restores the drawing font afterwards.
@@ -38,7 +40,10 @@ void measure_run(char ch, int n, Fl_Font font, Fl_Fontsize size, int& w, int& h)
 
 WidgetBrain::WidgetBrain(Fl_Widget* w) : widget(w), panel(nullptr) { live_brains().insert(this); }
 
-WidgetBrain::~WidgetBrain() { live_brains().erase(this); }
+WidgetBrain::~WidgetBrain() {
+  if (installed_) Fl::release_widget_pointer(holder_);
+  live_brains().erase(this);
+}
 
 int box_border_w(Fl_Boxtype box) {
   int b = static_cast<int>(box);
@@ -132,13 +137,26 @@ WidgetBrain* widget_brain(const Fl_Widget* widget) {
   return p;
 }
 
+void collect_orphan_brains() {
+  std::vector<WidgetBrain*> dead;
+  for (WidgetBrain* b : live_brains())
+    if (b->installed_ && !b->holder_) dead.push_back(b);
+  for (WidgetBrain* b : dead) delete b;
+}
+
 void set_widget_brain(Fl_Widget* widget, WidgetBrain* brain) {
+  collect_orphan_brains();
   if (!widget) {
     delete brain;
     return;
   }
   WidgetBrain* old = widget_brain(widget);
   widget->user_data(brain);
+  if (brain && brain != old && !brain->installed_) {
+    brain->installed_ = true;
+    brain->holder_ = widget;
+    Fl::watch_widget_pointer(brain->holder_);
+  }
   if (old && old != brain) delete old;
 }
 

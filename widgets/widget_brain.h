@@ -21,6 +21,14 @@ public:
 
   WidgetBrain(const WidgetBrain&) = delete;
   WidgetBrain& operator=(const WidgetBrain&) = delete;
+
+private:
+  friend void set_widget_brain(Fl_Widget*, WidgetBrain*);
+  friend void collect_orphan_brains();
+  // The widget whose slot holds this brain; the toolkit clears it when that widget is
+  // destroyed, so the brain can be collected afterwards.
+  Fl_Widget* holder_ = nullptr;
+  bool installed_ = false;
 };
 
 // Check buttons need room for the check mark: 30 more than a plain widget.
@@ -55,8 +63,11 @@ public:
 };
 
 // Deletes the brain the widget holds, if any, and stores `brain` (may be null) in its
-// user-data slot. The widget owns the brain from then on. A null widget: the brain is deleted.
+// user-data slot. The widget owns the brain from then on: once the widget is destroyed the
+// brain is deleted (at the latest by the next call here). A null widget: the brain is deleted.
 void set_widget_brain(Fl_Widget* widget, WidgetBrain* brain);
+// Deletes every installed brain whose widget has been destroyed.
+void collect_orphan_brains();
 // The brain in the widget's user-data slot, or null when the slot holds anything else.
 WidgetBrain* widget_brain(const Fl_Widget* widget);
 // Records the owning panel in the widget's brain; false when the widget has no brain.

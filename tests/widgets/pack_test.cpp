@@ -182,6 +182,15 @@ TEST_F(PackTest, BrainOwnershipAndPanelLink) {
   set_widget_brain(&box, nullptr);
   EXPECT_EQ(box.user_data(), nullptr);
 
+  // Destroying a plain widget frees its brain too (the toolkit has no hook of its own for it).
+  {
+    auto* plain = new Fl_Box(0, 0, 1, 1);
+    set_widget_brain(plain, new FixedBrain(plain, 1, 1, &deleted));
+    delete plain;
+    collect_orphan_brains();
+  }
+  EXPECT_EQ(deleted, 3);
+
   // A pack deletes the brains below it when it is destroyed.
   {
     auto* outer = new BodyPack(true);
@@ -192,7 +201,7 @@ TEST_F(PackTest, BrainOwnershipAndPanelLink) {
     outer->end();
     delete outer;
   }
-  EXPECT_EQ(deleted, 3);
+  EXPECT_EQ(deleted, 4);
 }
 
 TEST_F(PackTest, MeasureRuns) {
