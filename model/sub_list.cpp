@@ -1,6 +1,7 @@
 #include "model/sub_list.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "model/string_helpers.h"
 
@@ -44,6 +45,10 @@ void SubList::clear() {
 
 void SubList::append(const Subtitle& subtitle) {
     subtitles.push_back(subtitle);
+}
+
+void SubList::append(Subtitle&& subtitle) {
+    subtitles.push_back(std::move(subtitle));
 }
 
 SubList::iterator SubList::iterator_at(int index) {

@@ -31,6 +31,7 @@ public:
     // Removes every subtitle; the flags stay.
     void clear();
     void append(const Subtitle& subtitle);
+    void append(Subtitle&& subtitle);
 
     // Position of the subtitle at index, or end() outside 0..count-1.
     iterator iterator_at(int index);
