@@ -10,7 +10,7 @@ fuzz_seconds=${LUMO_FUZZ_SECONDS:-60}
 
 # One virtual display for every GUI test of both builds.
 run_ctest() {
-  xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300
+  xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300
 }
 
 echo "== build/ (release with debug info, benchmarks built, not run)"
