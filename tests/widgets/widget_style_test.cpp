@@ -288,7 +288,9 @@ TEST(StyleCopy, CopyFromAndCloneKeepTheClassAndTheFields) {
       std::unique_ptr<WidgetStyle>(input.clone()), std::unique_ptr<WidgetStyle>(browser.clone())};
   const WidgetStyle* originals[] = {&widget, &button, &input, &browser};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(typeid(*clones[i]), typeid(*originals[i])) << i;
+    const WidgetStyle& clone = *clones[i];
+    const WidgetStyle& original = *originals[i];
+    EXPECT_EQ(typeid(clone), typeid(original)) << i;
     EXPECT_NE(clones[i].get(), originals[i]);
     EXPECT_EQ(clones[i]->color, originals[i]->color);
     EXPECT_EQ(clones[i]->box, originals[i]->box);
@@ -338,7 +340,8 @@ TEST(StyleCopy, ImageButtonStylesNeverShareAnInactiveImage) {
   StockImage cross(ICON_CROSS, 10, 10, FL_RED);
   ImgBStyle a(FL_GREEN, &play, FL_UP_FRAME, FL_BLACK, 18, FL_WHITE, 0);
   std::unique_ptr<ImgBStyle> b(a.clone());
-  EXPECT_EQ(typeid(*b), typeid(ImgBStyle));
+  const ImgBStyle& b_ref = *b;
+  EXPECT_EQ(typeid(b_ref), typeid(ImgBStyle));
   EXPECT_EQ(b->image, &play);
   EXPECT_NE(b->inactive_image, a.inactive_image);
   EXPECT_TRUE(b->owns_inactive_image);
