@@ -1,0 +1,380 @@
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "formats_test_util.h"
+#include "model/subtitle_doc.h"
+
+namespace {
+
+const std::string FIXTURES = std::string(LUMO_FIXTURES) + "/formats/";
+
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> folder_entries(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A fresh, empty folder per test.
+class SubtitleDocFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::string(LUMO_TEST_OUT) + "/formats_doc_" +
+              testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    std::string dir;
+};
+
+ParseOptions options_for(const std::string& name) {
+    return ParseOptions{SubtitleFormats::FormatFromExtension(name.c_str()), CANDY_AUTO};
+}
+
+TEST_F(SubtitleDocFiles, RoundTripsAreByteIdenticalInEveryLineEndAndDropTheMark) {
+    struct Case { const char* name; int count; const char* newline; bool bom; };
+    const Case cases[] = {
+        {"talk_lf.txt", 5, "", false},     {"talk_crlf.txt", 5, "\r\n", false},
+        {"talk_lfcr.txt", 5, "\n\r", false}, {"talk_cr.txt", 5, "\r", false},
+        {"talk_bom.txt", 5, "\r\n", true},  {"timed_lf.srt", 5, "", false},
+        {"timed_crlf.srt", 5, "\r\n", false}, {"timed_lfcr.srt", 5, "\n\r", false},
+        {"timed_cr.srt", 5, "\r", false},   {"timed_bom.srt", 5, "", true},
+        {"trailing_blank.txt", 3, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string original = read_bytes(FIXTURES + c.name);
+        ASSERT_FALSE(original.empty());
+        SubtitleDoc doc;
+        ASSERT_EQ(doc.load_file((FIXTURES + c.name).c_str(), options_for(c.name)), c.count);
+        EXPECT_EQ(doc.file_name, FIXTURES + c.name);
+        EXPECT_FALSE(doc.has_unsaved_changes());
+        EXPECT_EQ(doc.text_form.newline, c.newline);
+        EXPECT_EQ(doc.text_form.plain_newlines, std::string(c.newline).empty());
+        EXPECT_TRUE(doc.text_form.is_utf8);
+        const Subtitle* first = doc.subs->at(0);
+        ASSERT_TRUE(first);
+        EXPECT_NE(static_cast<unsigned char>(first->source_text[0]), 0xEF);
+
+        const std::string out = dir + "copy_" + c.name;
+        ASSERT_EQ(doc.save_file(out.c_str()), c.count);
+        EXPECT_EQ(read_bytes(out), c.bom ? original.substr(3) : original);
+        EXPECT_FALSE(doc.has_unsaved_changes());
+        EXPECT_EQ(doc.file_name, FIXTURES + c.name);  // saving does not rename
+    }
+}
+
+TEST_F(SubtitleDocFiles, LoadedFixturesHoldTheirSubtitles) {
+    SubtitleDoc txt;
+    ASSERT_EQ(txt.load_file((FIXTURES + "talk_crlf.txt").c_str(), ParseOptions{0, CANDY_OFF}), 5);
+    EXPECT_EQ(source_texts(*txt.subs),
+              (Texts{"(*)*Ann: Dobrý večer.\n@Bob: Příliš žluťoučký kůň", "#a comment for the operator",
+                     "", "[sighs] \\*not a mark", "Last line"}));
+    EXPECT_EQ(txt.subs->at(0)->flags, SUB_MARKED);
+    EXPECT_EQ(txt.subs->at(1)->flags, SUB_COMMENT);
+    EXPECT_FALSE(txt.subs->flags & LIST_TIMED);
+
+    SubtitleDoc srt;
+    ASSERT_EQ(srt.load_file((FIXTURES + "timed_cr.srt").c_str(), ParseOptions{0, CANDY_OFF}), 5);
+    EXPECT_TRUE(srt.subs->flags & LIST_TIMED);
+    EXPECT_FALSE(srt.subs->flags & LIST_ALL_TIMED);  // one untimed subtitle
+    EXPECT_EQ(srt.subs->at(2)->start, UNTIMED);
+    EXPECT_EQ(srt.subs->at(4)->start, 3723004);
+    EXPECT_EQ(srt.subs->at(4)->duration, 1996);
+    EXPECT_EQ(srt.subs->at(3)->source_text, "");
+
+    SubtitleDoc trailing;
+    ASSERT_EQ(trailing.load_file((FIXTURES + "trailing_blank.txt").c_str(), ParseOptions{}), 3);
+    EXPECT_EQ(source_texts(*trailing.subs), (Texts{"First", "Second", ""}));
+}
+
+TEST_F(SubtitleDocFiles, MissingEmptyAndUnreadableFilesGiveTheirCodes) {
+    ASSERT_EQ(::mkdir((dir + "folder.txt").c_str(), 0755), 0);
+    // A socket can be seen but not opened.
+    const std::string sock_path = dir + "s.txt";
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const bool have_socket = sock_path.size() < sizeof addr.sun_path;
+    if (have_socket) {
+        std::strcpy(addr.sun_path, sock_path.c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    }
+    struct Case { std::string path; int result; };
+    std::vector<Case> cases = {
+        {dir + "missing.txt", -100},
+        {FIXTURES + "empty.txt", -102},
+        {dir + "folder.txt", -102},
+    };
+    if (have_socket)
+        cases.push_back({sock_path, -101});
+    for (const Case& c : cases) {
+        SubtitleDoc doc;
+        doc.set_file_name("before");
+        EXPECT_EQ(doc.load_file(c.path.c_str(), ParseOptions{}), c.result) << c.path;
+        EXPECT_EQ(doc.subs->count(), 0);
+        EXPECT_EQ(doc.file_name, "before");
+    }
+    ::close(fd);
+
+    size_t length = 7;
+    ErrorCode code = 0;
+    EXPECT_EQ(read_whole_file(nullptr, length, code), nullptr);
+    EXPECT_EQ(code, 100);
+    char* bytes = read_whole_file((FIXTURES + "trailing_blank.txt").c_str(), length, code);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(length, 16u);
+    EXPECT_EQ(bytes[length], '\0');
+    std::free(bytes);
+}
+
+TEST_F(SubtitleDocFiles, AParseFailureLeavesTheDocumentEmptyButNamed) {
+    write_bytes(dir + "bad.srt", "1\n00:00:01,000 --> 00:00:02,000\nA\n\nnonsense\n");
+    SubtitleDoc doc;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(doc.load_file((dir + "bad.srt").c_str(), ParseOptions{FORMAT_SRT, 0}), -1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("(SubtitleDoc::utf8_to_subs2) Failed to parse subtitles! Err: 301\n"), std::string::npos);
+    EXPECT_NE(log.find("line 4: This makes no sense: \"nonsense\""), std::string::npos);
+    EXPECT_EQ(doc.subs->count(), 0);
+    EXPECT_EQ(doc.file_name, dir + "bad.srt");
+    EXPECT_EQ(std::memcmp(doc.hash, "\0\0\0\0", 4), 0);
+}
+
+TEST_F(SubtitleDocFiles, OverlappingTimesAreCappedOnLoad) {
+    SubtitleDoc doc;
+    ASSERT_EQ(doc.load_file((FIXTURES + "overlap.srt").c_str(), ParseOptions{}), 3);
+    std::vector<int> durations;
+    for (const Subtitle& s : *doc.subs)
+        durations.push_back(s.duration);
+    EXPECT_EQ(durations, (std::vector<int>{2000, 1000, 1000}));
+    // The capped durations are the loaded content: nothing to save yet.
+    EXPECT_FALSE(doc.has_unsaved_changes());
+}
+
+TEST_F(SubtitleDocFiles, SavingForcesTheExtensionByTiming) {
+    struct Case { bool timed; const char* path; const char* written; };
+    const Case cases[] = {
+        {true, "out.txt", "out.srt"},  {false, "out2.srt", "out2.txt"},
+        {false, "plain", "plain.txt"}, {true, "x.tar.gz", "x.tar.srt"},
+    };
+    for (const Case& c : cases) {
+        SubtitleDoc doc;
+        doc.subs->flags = c.timed ? LIST_TIMED : 0;
+        Subtitle s;
+        s.source_text = "Hi";
+        s.start = 0;
+        s.duration = 1000;
+        doc.subs->append(s);
+        EXPECT_EQ(doc.save_file((dir + c.path).c_str()), 1);
+        EXPECT_TRUE(exists(dir + c.written)) << c.written;
+        EXPECT_EQ(read_bytes(dir + c.written), c.timed ? "1\n00:00:00,000 --> 00:00:01,000\nHi\n" : "Hi\n");
+    }
+}
+
+// Saving replaces the file only once the new content is written whole.
+TEST_F(SubtitleDocFiles, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
+    const std::string target = dir + "talk.txt";
+    write_bytes(target, "old content\n");
+    SubtitleDoc doc;
+    doc.subs->append(Subtitle());
+    doc.subs->at(0)->source_text = std::string(100000, 'x');
+    ASSERT_TRUE(doc.has_unsaved_changes());
+
+    // A short write: the file size limit stops the write half-way.
+    struct rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int short_write = doc.save_file(target.c_str());
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(short_write, -103);
+    EXPECT_EQ(read_bytes(target), "old content\n");
+    EXPECT_EQ(folder_entries(dir), (Texts{"talk.txt"}));
+    EXPECT_TRUE(doc.has_unsaved_changes());
+
+    // The target is a folder: the rename fails.
+    ASSERT_EQ(::mkdir((dir + "folder.txt").c_str(), 0755), 0);
+    EXPECT_EQ(doc.save_file((dir + "folder.txt").c_str()), -103);
+    EXPECT_EQ(folder_entries(dir), (Texts{"folder.txt", "talk.txt"}));
+
+    // No such folder: nothing can be created.
+    EXPECT_EQ(doc.save_file((dir + "none/talk.txt").c_str()), -101);
+    EXPECT_TRUE(doc.has_unsaved_changes());
+
+    // A time that cannot be written: nothing is written at all.
+    SubtitleDoc timed;
+    timed.subs->flags = LIST_TIMED;
+    Subtitle s;
+    s.start = -5;
+    timed.subs->append(s);
+    EXPECT_EQ(timed.save_file(target.c_str()), -104);
+    EXPECT_EQ(read_bytes(target), "old content\n");
+
+    EXPECT_EQ(doc.save_file(target.c_str()), 1);
+    EXPECT_EQ(read_bytes(target), std::string(100000, 'x') + "\n");
+    EXPECT_EQ(folder_entries(dir), (Texts{"folder.txt", "talk.txt"}));
+    EXPECT_FALSE(doc.has_unsaved_changes());
+}
+
+TEST_F(SubtitleDocFiles, SavingKeepsPermissionsAndSymbolicLinks) {
+    const std::string real = dir + "real.txt";
+    write_bytes(real, "old\n");
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    ASSERT_EQ(::symlink("real.txt", (dir + "link.txt").c_str()), 0);
+    SubtitleDoc doc;
+    ASSERT_EQ(doc.set_from_utf8("new\n", "x", ParseOptions{FORMAT_TXT, 0}), 1);
+    EXPECT_EQ(doc.save_file((dir + "link.txt").c_str()), 1);
+    struct stat st;
+    ASSERT_EQ(::lstat((dir + "link.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(read_bytes(real), "new\n");
+    EXPECT_EQ(folder_entries(dir), (Texts{"link.txt", "real.txt"}));
+}
+
+TEST_F(SubtitleDocFiles, EmptySubtitlesAtTheEndSurviveSaveAndReload) {
+    const std::vector<Texts> cases = {{"A", ""}, {""}, {"A", "", ""}, {"", "B", ""}, {"A", "", "B"}, {}};
+    for (const Texts& subs : cases) {
+        SubtitleDoc doc;
+        for (const std::string& t : subs) {
+            Subtitle s;
+            s.source_text = t;
+            doc.subs->append(s);
+        }
+        const std::string path = dir + "blank.txt";
+        ASSERT_EQ(doc.save_file(path.c_str()), static_cast<int>(subs.size()));
+        SubtitleDoc again;
+        const int loaded = again.load_file(path.c_str(), ParseOptions{FORMAT_TXT, 0});
+        if (subs.empty()) {
+            EXPECT_EQ(loaded, -102);  // an empty file
+            continue;
+        }
+        EXPECT_EQ(loaded, static_cast<int>(subs.size()));
+        EXPECT_EQ(source_texts(*again.subs), subs);
+    }
+}
+
+TEST(SubtitleDoc, HashFollowsTheSavedForm) {
+    unsigned char h[4];
+    content_hash("ab", h);
+    EXPECT_EQ(std::vector<int>(h, h + 4), (std::vector<int>{0x62, 0x00, 0x03, 0xC3}));
+
+    SubtitleDoc doc;
+    EXPECT_EQ(std::vector<int>(doc.hash, doc.hash + 4), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_FALSE(doc.has_unsaved_changes());
+    ASSERT_EQ(doc.set_from_utf8("\xef\xbb\xbfHello\n\nWorld\n", "talk.txt", ParseOptions{FORMAT_TXT, 0}), 2);
+    EXPECT_EQ(doc.subs->at(0)->source_text, "Hello");
+    EXPECT_EQ(doc.file_name, "talk.txt");
+    EXPECT_FALSE(doc.has_unsaved_changes());
+    Subtitle* first = doc.subs->at(0);
+    first->toggle_mark();
+    EXPECT_EQ(first->source_text, "(*)Hello");
+    EXPECT_TRUE(doc.has_unsaved_changes());
+    first->toggle_mark();
+    EXPECT_FALSE(doc.has_unsaved_changes());
+    first->display_text = "changed on screen only";
+    first->paints.push_back(Paint());
+    EXPECT_FALSE(doc.has_unsaved_changes());
+
+    doc.set_file_name(nullptr);
+    EXPECT_EQ(doc.file_name, "");
+    EXPECT_EQ(doc.set_from_utf8(nullptr, "n", ParseOptions{}), 0);
+}
+
+TEST(SubtitleDoc, UsesAGivenListOrMakesOne) {
+    SubtitleDoc doc;
+    SubList mine;
+    EXPECT_EQ(doc.utf8_to_subs2(&mine, "A\n\nB\n", ParseOptions{FORMAT_TXT, 0}), &mine);
+    EXPECT_EQ(mine.count(), 2);
+    SubList* made = doc.utf8_to_subs2(nullptr, "1\n00:00:01,000 --> 00:00:02,000\nA\n", ParseOptions{});
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->flags & LIST_TIMED);
+    delete made;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(doc.utf8_to_subs2(nullptr, "x", ParseOptions{FORMAT_SRT, 0}), nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(doc.subs->count(), 0);
+}
+
+TEST(SubtitleDoc, NamesPathsAndVersions) {
+    struct Split { const char* path; const char* dir; const char* base; const char* ext; };
+    const Split splits[] = {
+        {"a/talk.txt", "a/", "talk", "txt"}, {"talk", "", "talk", ""},
+        {"x.tar.gz", "", "x.tar", "gz"},     {"dir.d/talk", "dir.d/", "talk", ""},
+        {"/abs/t.srt", "/abs/", "t", "srt"}, {"", "", "", ""},
+    };
+    for (const Split& c : splits) {
+        std::string d, b, e;
+        split_path(c.path, d, b, e);
+        EXPECT_EQ(d, c.dir) << c.path;
+        EXPECT_EQ(b, c.base) << c.path;
+        EXPECT_EQ(e, c.ext) << c.path;
+    }
+    EXPECT_EQ(join_path("a", "b", "txt"), "a/b.txt");
+    EXPECT_EQ(join_path("a/", "b", "srt"), "a/b.srt");
+    EXPECT_EQ(join_path("", "b", ""), "b.");
+
+    struct Version { bool timed; const char* name; const char* suggested; };
+    const Version versions[] = {
+        {false, "dir/talk.txt", "dir/talk-v1.txt"}, {true, "dir/talk-v1.txt", "dir/talk-v2.srt"},
+        {false, "talk-v9x.txt", "talk-v10.txt"},   {false, "talk-v", "talk-v-v1.txt"},
+        {false, "talk-vx.txt", "talk-vx-v1.txt"},  {false, "talk-v0.txt", "talk-v0-v1.txt"},
+        {false, nullptr, "unnamed-v1.txt"},         {true, "dir/.srt", "unnamed-v1.srt"},
+    };
+    for (const Version& c : versions) {
+        SubtitleDoc doc;
+        doc.subs->flags = c.timed ? LIST_TIMED : 0;
+        doc.set_versioned_name(c.name);
+        EXPECT_EQ(doc.save_as_name, c.suggested) << (c.name ? c.name : "null");
+    }
+
+    SubtitleDoc doc;
+    std::string p = "a/talk.txt";
+    doc.subs->flags = LIST_TIMED;
+    doc.apply_extension(p);
+    EXPECT_EQ(p, "a/talk.srt");
+    doc.subs->flags = 0;
+    p = "talk";
+    doc.apply_extension(p);
+    EXPECT_EQ(p, "talk.txt");
+}
+
+}  // namespace
