@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/debug_log.h"
+#include "operator/locale_name.h"
 #include "operator/protected_store.h"
 #include "operator/screens.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 const char* const VENDOR = "Brimwell";
 const char* const APPLICATION = "Lumoquill";
-const char* const CZECH_NAME = "Česky";
 const char* const PASSWORD_KEY = "net-default-pwd";
 
 const Fl_Color DEFAULT_CANDY[CANDY_SLOTS] = {63, 95, 223, 255, 49, 248, 88, 216};
@@ -119,11 +119,6 @@ public:
 
 }  // namespace
 
-bool locale_is_czech(const char* locale_name) {
-    if (!locale_name) return false;
-    return std::strncmp(locale_name, "cs", 2) == 0 || std::strncmp(locale_name, "Czech", 5) == 0;
-}
-
 void default_window_rect(int& w, int& h, int& x, int& y, Screens& screens) {
     ScreenRect a = screens.work_area_under_mouse();
     w = std::min(800, a.w * 9 / 10);
@@ -195,8 +190,8 @@ void Prefs::visit_stored(Visitor& v) {
     v.integer("version-minor", version_minor);
 }
 
-Prefs::Prefs(std::string locale_name, Screens* screens, ProtectedStore* store)
-    : locale_name_(std::move(locale_name)),
+Prefs::Prefs(const LocaleName* locale, Screens* screens, ProtectedStore* store)
+    : locale_name_(locale ? locale->user_locale_name() : SystemLocaleName().user_locale_name()),
       screens_(screens ? screens : &system_screens()),
       store_(store),
       own_store_(false),
@@ -254,7 +249,7 @@ void Prefs::set_defaults() {
     on_top = 1;
     subtitle_numbers = 0;
     allow_blank_subs = 1;
-    language = locale_is_czech(locale_name_.c_str()) ? CZECH_NAME : "";
+    language = default_language_for_locale(locale_name_);
     net_default_server.clear();
     net_default_login.clear();
     net_default_pwd.clear();

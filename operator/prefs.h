@@ -10,14 +10,15 @@
 #include "model/palette_file.h"
 
 class Fl_Preferences;
+class LocaleName;
 class ProtectedStore;
 class Screens;
 
 class Prefs {
 public:
-    // locale_name: the user's locale name, which picks the default language. Null screens
-    // and store mean the system's screens and the password store beside the settings file.
-    explicit Prefs(std::string locale_name = std::string(), Screens* screens = nullptr,
+    // The user's locale picks the default language. Null arguments mean the system's locale,
+    // the system's screens and the password store beside the settings file.
+    explicit Prefs(const LocaleName* locale = nullptr, Screens* screens = nullptr,
                    ProtectedStore* store = nullptr);
     // Deletes the store handle, which writes the settings file when it changed.
     ~Prefs();
@@ -96,9 +97,6 @@ private:
     // new password was set, so that a key that is only out of reach for now loses nothing.
     std::string unopened_pwd_;
 };
-
-// True for a locale name that starts with "cs" or "Czech".
-bool locale_is_czech(const char* locale_name);
 
 // The main window's default geometry on the screen under the mouse pointer: at most 800 x 600
 // and 90 % of the work area, centred in it.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "operator/locale_name.h"
 #include "operator/screens.h"
 #include "temp_home.h"
 
@@ -16,7 +17,8 @@ namespace {
 FixedScreens wide_screen({{0, 40, 1920, 1040}});
 
 std::unique_ptr<Prefs> loaded(const char* locale = "C", int* found = nullptr) {
-    auto p = std::make_unique<Prefs>(locale, &wide_screen);
+    FakeLocaleName name(locale);
+    auto p = std::make_unique<Prefs>(&name, &wide_screen);
     int n = p->load();
     if (found) *found = n;
     return p;
@@ -70,7 +72,7 @@ TEST(Prefs, FirstStartWritesTheDefaultsInOrder) {
     for (const auto& kv : values) EXPECT_EQ(settings_value(text, kv.first), kv.second) << kv.first;
     // Nothing to protect, so no key was made.
     EXPECT_NE(access(home.key_file().c_str(), F_OK), 0);
-    EXPECT_EQ(Prefs("C", &wide_screen).settings_path(), home.settings_file());
+    EXPECT_EQ(Prefs(nullptr, &wide_screen).settings_path(), home.settings_file());
 }
 
 TEST(Prefs, DefaultWindowFitsSmallAndOffsetWorkAreas) {

@@ -22,7 +22,9 @@ TEST(ProtectedStore, SealsAndOpens) {
         ASSERT_TRUE(store.protect(secret, stored));
         EXPECT_TRUE(store.is_protected(stored));
         // (A one-letter secret may well occur in base64 text by chance.)
-        if (secret.size() > 1) EXPECT_EQ(stored.find(secret), std::string::npos);
+        if (secret.size() > 1) {
+            EXPECT_EQ(stored.find(secret), std::string::npos);
+        }
         // A fresh store with the same key file opens it too.
         SodiumProtectedStore other(key_in(home));
         ASSERT_TRUE(other.unprotect(stored, back));

@@ -1,0 +1,53 @@
+// The program's command line: the options, the usage text, the protocol check and the batch
+// conversion of colour marks into .srt tags.
+#pragma once
+
+#include <boost/program_options.hpp>
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class CommandLine {
+public:
+    // Builds the option table and parses the arguments; every bare argument is an input file.
+    // palette: the eight candy colours as RGB; default_color: the title text colour. Both
+    // serve only the batch conversion.
+    CommandLine(int argc, const char* const* argv, std::vector<std::uint32_t> palette,
+                std::uint32_t default_color, std::ostream& out, std::ostream& err);
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
+
+    // Non-zero when the option was given.
+    int has(const char* name) const;
+
+    // -1: start the user interface. 0 or more: the program ends with that exit code: 0 after
+    // the usage text or a successful conversion, 1 when the conversion failed. When
+    // end_at_once is set afterwards (a bad protocol version, a command line that could not
+    // be parsed) the program must end before anything else happens, settings untouched.
+    int process();
+
+    // Set by process for a run that must end before anything else (see above).
+    bool end_at_once = false;
+
+    unsigned flags = 0;  // bit 0: "no-fullscreen"
+    boost::program_options::variables_map options;
+    boost::program_options::options_description table;
+    std::string user;
+    std::string venue;
+    std::string password;
+    std::string server;
+    int protocol = 2;
+    std::vector<std::uint32_t> palette;
+    std::uint32_t default_color;
+
+private:
+    // The first value of a text option, empty when not given.
+    std::string first(const char* name) const;
+
+    std::string parse_error_;  // empty when the arguments parsed
+    std::ostream& out_;
+    std::ostream& err_;
+};
+

@@ -1,0 +1,60 @@
+#include "operator/heart.h"
+
+#include <iostream>
+#include <vector>
+
+#include <FL/Fl.H>
+
+#include "model/string_helpers.h"
+#include "operator/command_line.h"
+#include "operator/lang_table.h"
+#include "operator/prefs.h"
+
+Heart* heart = nullptr;
+
+namespace {
+
+constexpr int VERSION_MAJOR = 4;
+constexpr int VERSION_MINOR = 5;
+constexpr int ABOUT_YEAR = 2022;
+
+}  // namespace
+
+Heart::Heart(const LocaleName* locale)
+    : prefs(nullptr), rebuild(false), lang(nullptr), write_settings_at_exit(true) {
+    prefs = new Prefs(locale);
+    prefs->load();
+    lang = new LangTable();
+    lang->set_current(lang->language_index(prefs->language.c_str()));
+    string_appendf(about_text, lang->translate(ABOUT_TEMPLATE), VERSION_MAJOR, VERSION_MINOR, ABOUT_YEAR);
+    string_appendf(splash_text, lang->translate(WELCOME_TEMPLATE), VERSION_MAJOR, VERSION_MINOR);
+}
+
+Heart::~Heart() {
+    if (write_settings_at_exit) prefs->save();
+    delete prefs;  // the store is written here
+    prefs = nullptr;
+    delete lang;
+    lang = nullptr;
+}
+
+bool Heart::apply_command_line(int argc, const char* const* argv, int& exit_code) {
+    std::vector<std::uint32_t> palette;
+    for (Fl_Color c : prefs->candy_colors) palette.push_back(c < 256 ? Fl::get_color(c) : c);
+    CommandLine* cmd = new CommandLine(argc, argv, palette, prefs->title_font_color, std::cout, std::cerr);
+    exit_code = cmd->process();
+    if (exit_code >= 0) {
+        if (cmd->end_at_once) write_settings_at_exit = false;
+        delete cmd;
+        return false;
+    }
+    if (cmd->flags & 1u) prefs->fullscreen = 0;
+    if (!cmd->user.empty()) prefs->net_default_login = cmd->user;
+    if (!cmd->password.empty()) prefs->net_default_pwd = cmd->password;
+    if (!cmd->venue.empty()) prefs->net_default_venue = cmd->venue;
+    if (!cmd->server.empty()) prefs->net_default_server = cmd->server;
+    prefs->protocol = cmd->protocol;
+    exit_code = 0;
+    delete cmd;
+    return true;
+}

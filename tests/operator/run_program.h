@@ -1,0 +1,43 @@
+// Runs the built program in a folder of its own, with a throw-away HOME and no display.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "temp_home.h"
+
+struct ProgramRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string shell_quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+// args: already quoted where needed. Runs in dir, DISPLAY unset.
+inline ProgramRun run_program(const std::string& dir, const std::string& home, const std::string& args) {
+    std::string out = dir + "/.stdout", err = dir + "/.stderr";
+    std::string command = "cd " + shell_quote(dir) + " && env -u DISPLAY HOME=" + shell_quote(home) +
+                          " timeout 60 " + shell_quote(LUMO_PROGRAM) + " " + args + " >" + shell_quote(out) +
+                          " 2>" + shell_quote(err) + " </dev/null";
+    int status = std::system(command.c_str());
+    ProgramRun r;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = read_file(out);
+    r.err = read_file(err);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return r;
+}
