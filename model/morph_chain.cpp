@@ -1,7 +1,7 @@
 #include <memory>
 
-#include "model/sub_morph.h"
 #include "model/sub_list.h"
+#include "model/sub_morph.h"
 #include "model/subtitle_formats.h"
 
 namespace SubtitleFormats {
@@ -16,28 +16,26 @@ ErrorCode Morph(SubList& list, const ParseOptions& options, ParseErrorList& erro
 
     // Every display text starts again from its source text.
     int result = base.apply(list, errors, false, true);
-    if (result != 0)
-        return result;
+    if (result != 0) return result;
 
     if (multi && multi->detect(list, errors)) {
         // A multi-part list keeps its earlier candy decision.
         result = multi->apply(list, errors, false, false);
-        if (result != 0)
-            return result;
+        if (result != 0) return result;
     } else {
         bool on = false;
         switch (options.candy_mode) {
-        case CANDY_ALWAYS:
-            on = true;
-            break;
-        case CANDY_AUTO:
-            on = HasCandyHeader(list) || (candy && candy->detect(list, errors));
-            break;
-        case CANDY_STRICT:
-            on = HasCandyHeader(list);
-            break;
-        default:
-            break;
+            case CANDY_ALWAYS:
+                on = true;
+                break;
+            case CANDY_AUTO:
+                on = HasCandyHeader(list) || (candy && candy->detect(list, errors));
+                break;
+            case CANDY_STRICT:
+                on = HasCandyHeader(list);
+                break;
+            default:
+                break;
         }
         if (on)
             list.flags |= LIST_CANDY;
@@ -47,10 +45,8 @@ ErrorCode Morph(SubList& list, const ParseOptions& options, ParseErrorList& erro
 
     if ((list.flags & LIST_CANDY) && candy && candy->apply(list, errors, false, false) != 0)
         return ERR_FAILED;
-    if (srt_tags && srt_tags->apply(list, errors, false, false) != 0)
-        return ERR_FAILED;
-    if (bslash.apply(list, errors, false, false) != 0)
-        return ERR_FAILED;
+    if (srt_tags && srt_tags->apply(list, errors, false, false) != 0) return ERR_FAILED;
+    if (bslash.apply(list, errors, false, false) != 0) return ERR_FAILED;
     return ERR_OK;
 }
 

@@ -42,9 +42,13 @@ Fl_Color parse_hex_color(const char* text) {
 }
 
 CandyColorFile::CandyColorFile(Fl_Color* slots, const char* path)
-    : slots_(slots), file_(new Fl_Preferences(path, PALETTE_VENDOR, nullptr)), path_(path ? path : "") {}
+    : slots_(slots),
+      file_(new Fl_Preferences(path, PALETTE_VENDOR, nullptr)),
+      path_(path ? path : "") {}
 
-CandyColorFile::~CandyColorFile() { delete file_; }
+CandyColorFile::~CandyColorFile() {
+    delete file_;
+}
 
 void CandyColorFile::key_name(int slot, char* out) {
     std::snprintf(out, 8, "color_%c", static_cast<char>('0' + (slot % 10)));

@@ -26,8 +26,7 @@ void LineReader::load_line() {
 }
 
 void LineReader::next() {
-    if (offset_ < 0)
-        return;
+    if (offset_ < 0) return;
     if (text_[line_end_] == '\n' && text_[line_end_ + 1] != '\0') {
         offset_ = line_end_ + 1;
     } else {
@@ -38,8 +37,7 @@ void LineReader::next() {
 }
 
 bool LineReader::operator==(const LineReader& other) const {
-    if (offset_ < 0 || other.offset_ < 0)
-        return offset_ < 0 && other.offset_ < 0;
+    if (offset_ < 0 || other.offset_ < 0) return offset_ < 0 && other.offset_ < 0;
     return text_ == other.text_ && offset_ == other.offset_;
 }
 
@@ -66,10 +64,8 @@ size_t leading_spaces(const std::string& s, bool zero_width_trims) {
     while (i < s.size()) {
         int len = 1;
         unsigned cp = char_at(s, i, len);
-        if (!is_unicode_space(cp) || cp == NO_BREAK_SPACE)
-            break;
-        if (cp == ZERO_WIDTH_SPACE && !zero_width_trims)
-            break;
+        if (!is_unicode_space(cp) || cp == NO_BREAK_SPACE) break;
+        if (cp == ZERO_WIDTH_SPACE && !zero_width_trims) break;
         i += len;
     }
     return i;
@@ -80,8 +76,7 @@ bool is_blank_line(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
         int len = 1;
         unsigned cp = char_at(s, i, len);
-        if (!is_unicode_space(cp))
-            return false;
+        if (!is_unicode_space(cp)) return false;
         i += len;
     }
     return true;
@@ -98,10 +93,8 @@ std::string& trim_line_end(std::string& s) {
     size_t end = s.size();
     while (end > 0) {
         size_t start = end - 1;
-        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
-            --start;
-        if (start == 0)
-            break;  // the first character always stays
+        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        if (start == 0) break;  // the first character always stays
         int len = 1;
         unsigned cp = utf8_decode_char(s.c_str() + start, &len);
         if (len != static_cast<int>(end - start) || !is_unicode_space(cp) || cp == NO_BREAK_SPACE)
@@ -121,8 +114,7 @@ std::string& trim_continuation_line(std::string& s) {
 namespace SubtitleFormats {
 
 ErrorCode ReadTxt(const char* text, SubList& list) {
-    if (!text || !*text)
-        return ERR_OK;
+    if (!text || !*text) return ERR_OK;
     Subtitle work;
     std::string accumulated;
     std::string line;
@@ -168,8 +160,7 @@ ErrorCode WriteTxt(const SubList& list, std::string& out) {
     }
     // A non-empty last subtitle needs only one line end behind it. After an empty last
     // subtitle the final blank line is what reads back as that subtitle, so it stays.
-    if (out.size() > begin && !last_empty)
-        out.pop_back();
+    if (out.size() > begin && !last_empty) out.pop_back();
     return ERR_OK;
 }
 

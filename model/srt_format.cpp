@@ -12,8 +12,12 @@ namespace {
 
 constexpr int NOT_A_NUMBER = INT_MIN;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-int digit(char c) { return c - '0'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+int digit(char c) {
+    return c - '0';
+}
 
 // A line made only of 1 to 10 digits whose value fits in 31 bits.
 bool is_number_line(const std::string& line) {
@@ -26,8 +30,7 @@ bool is_number_line(const std::string& line) {
 // all that the format guess needs to know.
 ErrorCode read_srt(const char* text, ParseErrorList& errors, SubList& list, int limit,
                    bool first_error_only) {
-    if (!text)
-        return ERR_NO_DATA;
+    if (!text) return ERR_NO_DATA;
     enum { EXPECT_NUMBER, EXPECT_TIMING, READ_TEXT } state = EXPECT_NUMBER;
     ErrorCode first = ERR_OK;
     Subtitle work;
@@ -38,8 +41,7 @@ ErrorCode read_srt(const char* text, ParseErrorList& errors, SubList& list, int 
     int appended = 0;
     auto fail = [&](ErrorCode code, const std::string& line) {
         errors.push_back(ParseError{code, line_number, PARSE_LINE, line});
-        if (first == ERR_OK)
-            first = code;
+        if (first == ERR_OK) first = code;
     };
     auto append_block = [&]() {
         work.source_text.swap(accumulated);
@@ -50,54 +52,48 @@ ErrorCode read_srt(const char* text, ParseErrorList& errors, SubList& list, int 
         ++appended;
     };
     for (LineReader reader(text); !reader.at_end(); reader.next(), ++line_number) {
-        if (appended > limit)
-            break;
-        if (first_error_only && first != ERR_OK)
-            break;
+        if (appended > limit) break;
+        if (first_error_only && first != ERR_OK) break;
         const std::string& line = reader.line();
         switch (state) {
-        case EXPECT_NUMBER:
-            if (line.empty())
+            case EXPECT_NUMBER:
+                if (line.empty()) break;
+                if (is_number_line(line)) {
+                    work.clear();
+                    state = EXPECT_TIMING;
+                } else {
+                    fail(ERR_NONSENSE, line);
+                }
                 break;
-            if (is_number_line(line)) {
-                work.clear();
-                state = EXPECT_TIMING;
-            } else {
-                fail(ERR_NONSENSE, line);
-            }
-            break;
-        case EXPECT_TIMING:
-            if (parse_srt_timing(line.c_str(), start, duration) == SRT_TIMING_LENGTH) {
-                state = READ_TEXT;
-            } else {
-                fail(ERR_BAD_TIMING, line);
-                state = EXPECT_NUMBER;
-            }
-            break;
-        case READ_TEXT:
-            if (line.empty()) {
-                append_block();
-                state = EXPECT_NUMBER;
-            } else {
-                if (!accumulated.empty())
-                    accumulated += '\n';
-                accumulated += line;
-            }
-            break;
+            case EXPECT_TIMING:
+                if (parse_srt_timing(line.c_str(), start, duration) == SRT_TIMING_LENGTH) {
+                    state = READ_TEXT;
+                } else {
+                    fail(ERR_BAD_TIMING, line);
+                    state = EXPECT_NUMBER;
+                }
+                break;
+            case READ_TEXT:
+                if (line.empty()) {
+                    append_block();
+                    state = EXPECT_NUMBER;
+                } else {
+                    if (!accumulated.empty()) accumulated += '\n';
+                    accumulated += line;
+                }
+                break;
         }
     }
     // A block still being read at the text's end is complete; a number line without its
     // timing is dropped.
-    if (state == READ_TEXT && !(first_error_only && first != ERR_OK))
-        append_block();
+    if (state == READ_TEXT && !(first_error_only && first != ERR_OK)) append_block();
     return first;
 }
 
 }  // namespace
 
 int parse_srt_time(const char* p) {
-    if (!p)
-        return UNTIMED;
+    if (!p) return UNTIMED;
     // Each byte is tested before the next one is looked at, so a terminating zero stops the
     // test and nothing behind it is read.
     static const char shape[] = "dd:5d:5d,ddd";  // d: digit, 5: digit 0-5, else: that byte
@@ -111,8 +107,7 @@ int parse_srt_time(const char* p) {
             ok = c >= '0' && c <= '5';
         else
             ok = c == want;
-        if (!ok)
-            return UNTIMED;
+        if (!ok) return UNTIMED;
     }
     const int hours = digit(p[0]) * 10 + digit(p[1]);
     const int minutes = digit(p[3]) * 10 + digit(p[4]);
@@ -123,21 +118,16 @@ int parse_srt_time(const char* p) {
 
 int parse_srt_timing(const char* line, int& start, int& duration) {
     start = UNTIMED;
-    if (!line)
-        return -1;
+    if (!line) return -1;
     const int first = parse_srt_time(line);
-    if (first == UNTIMED)
-        return -1;
+    if (first == UNTIMED) return -1;
     static const char arrow[] = " --> ";
     for (int i = 0; i < 5; ++i)
-        if (line[SRT_TIME_LENGTH + i] != arrow[i])
-            return -1;
+        if (line[SRT_TIME_LENGTH + i] != arrow[i]) return -1;
     const int second = parse_srt_time(line + SRT_TIME_LENGTH + 5);
-    if (second == UNTIMED)
-        return -1;
+    if (second == UNTIMED) return -1;
     const char after = line[SRT_TIMING_LENGTH];
-    if (after != '\0' && after != '\n')
-        return -1;
+    if (after != '\0' && after != '\n') return -1;
     if (first == SRT_MAX_TIME && second == SRT_MAX_TIME) {
         duration = 0;  // the untimed pair
         return SRT_TIMING_LENGTH;
@@ -156,10 +146,8 @@ int parse_decimal(const char* text, int* digits) {
             ++count;
         }
     }
-    if (digits)
-        *digits = count;
-    if (count == 0 || value > INT_MAX)
-        return NOT_A_NUMBER;
+    if (digits) *digits = count;
+    if (count == 0 || value > INT_MAX) return NOT_A_NUMBER;
     return static_cast<int>(value);
 }
 
@@ -181,8 +169,7 @@ ErrorCode format_srt_header(std::string& out, int start, int duration, int numbe
         return ERR_OK;
     }
     const int64_t end = static_cast<int64_t>(start) + duration;
-    if (start < 0 || end < 0 || end > INT_MAX)
-        return ERR_TIME_RANGE;
+    if (start < 0 || end < 0 || end > INT_MAX) return ERR_TIME_RANGE;
     int h1, m1, s1, ms1, h2, m2, s2, ms2;
     if (split_ms(start, h1, m1, s1, ms1) != ERR_OK ||
         split_ms(static_cast<int>(end), h2, m2, s2, ms2) != ERR_OK)
@@ -203,13 +190,11 @@ ErrorCode WriteSrt(const SubList& list, std::string& out) {
     int number = 0;
     for (const Subtitle& sub : list) {
         ErrorCode code = format_srt_header(out, sub.start, sub.duration, ++number);
-        if (code != ERR_OK)
-            return code;
+        if (code != ERR_OK) return code;
         out += sub.source_text;
         out += "\n\n";
     }
-    if (number > 0)
-        out.pop_back();
+    if (number > 0) out.pop_back();
     return ERR_OK;
 }
 

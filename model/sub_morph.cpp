@@ -6,7 +6,9 @@
 #include "model/string_helpers.h"
 #include "model/sub_list.h"
 
-int SubMorph::morph(Subtitle&, ParseErrorList&, bool) { return 0; }
+int SubMorph::morph(Subtitle&, ParseErrorList&, bool) {
+    return 0;
+}
 
 int SubMorph::apply(SubList& list, ParseErrorList& errors, bool dry, bool reset) {
     int result = 0;
@@ -16,13 +18,14 @@ int SubMorph::apply(SubList& list, ParseErrorList& errors, bool dry, bool reset)
             sub.paints.clear();
         }
         result = morph(sub, errors, dry);
-        if (result != 0)
-            break;
+        if (result != 0) break;
     }
     return result;
 }
 
-bool SubMorph::detect(SubList&, ParseErrorList&) { return false; }
+bool SubMorph::detect(SubList&, ParseErrorList&) {
+    return false;
+}
 
 void SubMorph::reset() {}
 
@@ -38,8 +41,7 @@ bool is_escape_char(unsigned cp) {
 
 // Cuts the first n bytes of the display text, moving the runs with them.
 void cut_front(Subtitle& sub, int n) {
-    if (n <= 0)
-        return;
+    if (n <= 0) return;
     shift_paints_for_cut(sub.paints, 0, n);
     sub.display_text.erase(0, n);
 }
@@ -47,20 +49,16 @@ void cut_front(Subtitle& sub, int n) {
 }  // namespace
 
 int BaseFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
-    if (dry)
-        return 0;
+    if (dry) return 0;
     const std::string& t = sub.display_text;
-    if (t.empty())
-        return 0;
+    if (t.empty()) return 0;
     int n = 1;
     const unsigned first = utf8_decode_char(t.c_str(), &n);
     if (n >= 1 && static_cast<size_t>(n) <= t.size() && is_escape_char(first)) {
         // An escape keeps a leading "#" or "(*)" from taking effect; the escape itself goes.
         const std::string rest = t.substr(n, 3);
-        if (rest.empty())
-            return 0;
-        if (rest[0] == '#' || rest == "(*)")
-            cut_front(sub, n);
+        if (rest.empty()) return 0;
+        if (rest[0] == '#' || rest == "(*)") cut_front(sub, n);
         return 0;
     }
     n = 0;
@@ -69,13 +67,14 @@ int BaseFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
         sub.apply_mark_prefix();
         n = 3;
     }
-    if (t.size() > static_cast<size_t>(n) && t[n] == '#')
-        sub.flags |= SUB_COMMENT;
+    if (t.size() > static_cast<size_t>(n) && t[n] == '#') sub.flags |= SUB_COMMENT;
     cut_front(sub, n);
     return 0;
 }
 
-bool BaseFormat::detect(SubList&, ParseErrorList&) { return true; }
+bool BaseFormat::detect(SubList&, ParseErrorList&) {
+    return true;
+}
 
 int BSlashCollapser::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     const std::string& t = sub.display_text;
@@ -87,9 +86,9 @@ int BSlashCollapser::morph(Subtitle& sub, ParseErrorList&, bool dry) {
             continue;
         }
         size_t k = 1;
-        while (i + k < t.size() && t[i + k] == '\\')
-            ++k;
-        edits.add(std::make_shared<SimpleMEdit>(static_cast<int>(i), static_cast<int>((k + 1) / 2)));
+        while (i + k < t.size() && t[i + k] == '\\') ++k;
+        edits.add(
+            std::make_shared<SimpleMEdit>(static_cast<int>(i), static_cast<int>((k + 1) / 2)));
         any = true;
         i += k;
     }

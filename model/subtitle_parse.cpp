@@ -1,7 +1,7 @@
+#include <FL/filename.H>
+
 #include <climits>
 #include <cstring>
-
-#include <FL/filename.H>
 
 #include "model/debug_log.h"
 #include "model/srt_format.h"
@@ -18,13 +18,11 @@ constexpr int GUESS_LIMIT = 5;
 namespace SubtitleFormats {
 
 ErrorCode Parse(const char* text, SubList& list, const ParseOptions& options) {
-    if (!text)
-        return ERR_NO_DATA;
+    if (!text) return ERR_NO_DATA;
     ParseErrorList errors;
     list.flags &= ~(LIST_TIMED | LIST_ALL_TIMED);
     SubtitleFileFormat format = options.format;
-    if (format == FORMAT_GUESS)
-        format = GuessFormat(text);
+    if (format == FORMAT_GUESS) format = GuessFormat(text);
     ErrorCode code;
     if (format == FORMAT_TXT) {
         code = ReadTxt(text, list);
@@ -50,15 +48,11 @@ ErrorCode Parse(const char* text, SubList& list, const ParseOptions& options) {
 }
 
 SubtitleFileFormat FormatFromExtension(const char* file_name) {
-    if (!file_name)
-        return FORMAT_GUESS;
+    if (!file_name) return FORMAT_GUESS;
     const char* ext = fl_filename_ext(file_name);
-    if (!ext)
-        return FORMAT_GUESS;
-    if (!std::strcmp(ext, ".txt") || !std::strcmp(ext, ".TXT"))
-        return FORMAT_TXT;
-    if (!std::strcmp(ext, ".srt") || !std::strcmp(ext, ".SRT"))
-        return FORMAT_SRT;
+    if (!ext) return FORMAT_GUESS;
+    if (!std::strcmp(ext, ".txt") || !std::strcmp(ext, ".TXT")) return FORMAT_TXT;
+    if (!std::strcmp(ext, ".srt") || !std::strcmp(ext, ".SRT")) return FORMAT_SRT;
     return FORMAT_GUESS;
 }
 
@@ -72,8 +66,7 @@ bool HasCandyHeader(const SubList& list) {
 }
 
 CandyMode CandyParseFromPrefs(int pref) {
-    if (pref >= CANDY_OFF && pref <= CANDY_STRICT)
-        return pref;
+    if (pref >= CANDY_OFF && pref <= CANDY_STRICT) return pref;
     debug_log("SubtitleFormats::CandyParseFromPrefs", DBG_ODD,
               "BAD candy pref (%i). Defaulting to STRICT.\n", pref);
     return CANDY_STRICT;

@@ -83,6 +83,19 @@ void text_position(const std::string& text, std::size_t offset, int& line, int& 
     }
 }
 
+// The toolkit's UTF-8 test lets encoded UTF-16 surrogates (U+D800..U+DFFF) pass; they are not
+// valid UTF-8 and must not be copied through as such. In bytes that passed that test, 0xED
+// is always a lead byte.
+bool has_encoded_surrogate(const char* bytes, std::size_t length) {
+    for (std::size_t i = 0; i + 1 < length; ++i) {
+        if (static_cast<unsigned char>(bytes[i]) == 0xED &&
+            static_cast<unsigned char>(bytes[i + 1]) >= 0xA0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 ErrorCode ansi_to_utf8(const char* bytes, std::size_t length, std::string& text,
@@ -127,7 +140,8 @@ ErrorCode decode_text_file(const char* bytes, std::size_t length, TextFileFormat
     if (length > UINT_MAX) return ERR_NO_MEMORY;
     try {
         TextFileFormat found;
-        found.is_utf8 = length == 0 || fl_utf8test(bytes, static_cast<unsigned>(length)) > 0;
+        found.is_utf8 = length == 0 || (fl_utf8test(bytes, static_cast<unsigned>(length)) > 0 &&
+                                        !has_encoded_surrogate(bytes, length));
         found.convertible = found.is_utf8 || !code_page.is_utf8();
         found.plain_newlines = length == 0 ? true : detect_newline(bytes, length, found.newline);
         if (length == 0) found.newline.clear();

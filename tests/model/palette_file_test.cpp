@@ -12,7 +12,9 @@ namespace {
 
 constexpr Fl_Color WHITE = 0xFFFFFF00u;
 
-std::string fixture(const char* name) { return std::string(LUMO_FIXTURES) + "/palette/" + name; }
+std::string fixture(const char* name) {
+    return std::string(LUMO_FIXTURES) + "/palette/" + name;
+}
 
 std::string read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -31,19 +33,19 @@ TEST(PaletteFile, ParseHexColor) {
         {"#ff8000", 0xFF800000u},
         {"#000000", 0x00000000u},
         {"#FFFFFF", 0xFFFFFF00u},
-        {"#123", 0x00012300u},        // short numbers are right-aligned
-        {"#10203040x", WHITE},        // above 0xffffff
+        {"#123", 0x00012300u},  // short numbers are right-aligned
+        {"#10203040x", WHITE},  // above 0xffffff
         {"#1000000", WHITE},
-        {"ff8000", WHITE},            // no "#"
+        {"ff8000", WHITE},  // no "#"
         {"#", WHITE},
         {"blue", WHITE},
         {"#zz", WHITE},
-        {"#-1", WHITE},               // negative: no signed shift
+        {"#-1", WHITE},  // negative: no signed shift
         {"#-ffffff", WHITE},
         {"#99999999999999999999", WHITE},  // overflows strtol
-        {"# ff", 0x0000FF00u},        // strtol skips blanks
-        {"#0x10", 0x00001000u},       // and takes a 0x prefix
-        {"#abcdefjunk", 0xABCDEF00u},  // trailing characters ignored
+        {"# ff", 0x0000FF00u},             // strtol skips blanks
+        {"#0x10", 0x00001000u},            // and takes a 0x prefix
+        {"#abcdefjunk", 0xABCDEF00u},      // trailing characters ignored
         {"", WHITE},
         {nullptr, WHITE},
     };
@@ -86,14 +88,16 @@ TEST(PaletteFile, MalformedEntriesBecomeWhite) {
     CandyColorFile file(slots, fixture("mixed.vxp").c_str());
     for (unsigned i = 0; i < CANDY_SLOTS; ++i) EXPECT_TRUE(file.load_color(i)) << i;
     EXPECT_FALSE(file.load_color(8));
-    const Fl_Color want[CANDY_SLOTS] = {0xFF800000u, WHITE, WHITE, WHITE, 0x0000FF00u, WHITE, WHITE, 0x00FF0000u};
+    const Fl_Color want[CANDY_SLOTS] = {0xFF800000u, WHITE, WHITE, WHITE,
+                                        0x0000FF00u, WHITE, WHITE, 0x00FF0000u};
     for (int i = 0; i < CANDY_SLOTS; ++i) EXPECT_EQ(slots[i], want[i]) << i;
 }
 
 TEST(PaletteFile, SaveWritesRgbAndLoadsBack) {
     const std::string path = std::string(LUMO_TEST_OUT) + "/palette_roundtrip.vxp";
     std::remove(path.c_str());
-    const Fl_Color saved[CANDY_SLOTS] = {FL_RED, 0x11223300u, 0, 255, 0xABCDEF00u, 49, 0xFFFFFF00u, 216};
+    const Fl_Color saved[CANDY_SLOTS] = {FL_RED,      0x11223300u, 0,           255,
+                                         0xABCDEF00u, 49,          0xFFFFFF00u, 216};
     ASSERT_EQ(save_palette_file(saved, path.c_str()), ERR_OK);
 
     const std::string text = read_text(path);
@@ -124,7 +128,8 @@ TEST(PaletteFile, FailuresAreReported) {
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStderr();
-        int got = c.save ? save_palette_file(slots, c.path.c_str()) : load_palette_file(slots, c.path.c_str());
+        int got = c.save ? save_palette_file(slots, c.path.c_str())
+                         : load_palette_file(slots, c.path.c_str());
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(got, c.want) << c.path;
         EXPECT_NE(err.find("Failed to load or save color config!\n"), std::string::npos) << err;

@@ -1,30 +1,28 @@
+#include "model/plain_text_format.h"
+
 #include <gtest/gtest.h>
 
 #include "formats_test_util.h"
-#include "model/plain_text_format.h"
 #include "model/subtitle_formats.h"
 
 namespace {
 
 std::vector<std::string> lines_of(const char* text) {
     std::vector<std::string> out;
-    for (LineReader r(text); !r.at_end(); r.next())
-        out.push_back(r.line());
+    for (LineReader r(text); !r.at_end(); r.next()) out.push_back(r.line());
     return out;
 }
 
 TEST(LineReader, SplitsAtLineEndsAndAFinalLineEndAddsNoLine) {
-    struct Case { const char* text; Texts lines; };
-    const Case cases[] = {
-        {"a\n", {"a"}},
-        {"a\n\n", {"a", ""}},
-        {"\n", {""}},
-        {"", {""}},
-        {"a\nb", {"a", "b"}},
-        {"a\n\n\nb\n", {"a", "", "", "b"}},
+    struct Case {
+        const char* text;
+        Texts lines;
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(lines_of(c.text), c.lines) << "text: " << c.text;
+    const Case cases[] = {
+        {"a\n", {"a"}}, {"a\n\n", {"a", ""}}, {"\n", {""}},
+        {"", {""}},     {"a\nb", {"a", "b"}}, {"a\n\n\nb\n", {"a", "", "", "b"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lines_of(c.text), c.lines) << "text: " << c.text;
     EXPECT_TRUE(LineReader(nullptr).at_end());
 }
 
@@ -41,12 +39,18 @@ TEST(LineReader, EqualityAndEnd) {
 }
 
 TEST(PlainTextTrim, TrimsUnicodeSpacesButKeepsTheEscapes) {
-    struct Case { const char* in; const char* start; const char* end; const char* cont; };
+    struct Case {
+        const char* in;
+        const char* start;
+        const char* end;
+        const char* cont;
+    };
     const Case cases[] = {
         {"   Hello  ", "Hello  ", "   Hello", "Hello"},
-        {"\t\xe2\x80\x83x\xe3\x80\x80", "x\xe3\x80\x80", "\t\xe2\x80\x83x", "x"},  // em space, ideographic
-        {"\xc2\xa0 Hi ", "\xc2\xa0 Hi ", "\xc2\xa0 Hi", "\xc2\xa0 Hi"},            // no-break space stays
-        {"\xe2\x80\x8bHi", "\xe2\x80\x8bHi", "\xe2\x80\x8bHi", "Hi"},              // zero-width space
+        {"\t\xe2\x80\x83x\xe3\x80\x80", "x\xe3\x80\x80", "\t\xe2\x80\x83x",
+         "x"},                                                           // em space, ideographic
+        {"\xc2\xa0 Hi ", "\xc2\xa0 Hi ", "\xc2\xa0 Hi", "\xc2\xa0 Hi"},  // no-break space stays
+        {"\xe2\x80\x8bHi", "\xe2\x80\x8bHi", "\xe2\x80\x8bHi", "Hi"},    // zero-width space
         {"Hi \xc2\xa0 ", "Hi \xc2\xa0 ", "Hi \xc2\xa0", "Hi \xc2\xa0"},
         {"   ", "", " ", ""},  // the end trim never removes the first character
         {"\xe2\x80\x8b", "\xe2\x80\x8b", "\xe2\x80\x8b", ""},
@@ -62,7 +66,10 @@ TEST(PlainTextTrim, TrimsUnicodeSpacesButKeepsTheEscapes) {
 }
 
 TEST(PlainTextRead, BlankLinesSeparateAndFurtherBlankLinesAreEmptySubtitles) {
-    struct Case { const char* text; Texts subs; };
+    struct Case {
+        const char* text;
+        Texts subs;
+    };
     const Case cases[] = {
         {"A\nB\n\nC\n", {"A\nB", "C"}},
         {"A\n\n\n\nB", {"A", "", "", "B"}},
@@ -71,8 +78,8 @@ TEST(PlainTextRead, BlankLinesSeparateAndFurtherBlankLinesAreEmptySubtitles) {
         {"   Hello  \n  world  ", {"Hello\nworld"}},
         {"\xc2\xa0 Hi", {"\xc2\xa0 Hi"}},
         {"\xe2\x80\x8bHi\n\xe2\x80\x8bthere", {"\xe2\x80\x8bHi\nthere"}},
-        {"\xc2\xa0\nA", {"\xc2\xa0\nA"}},         // starts a subtitle between subtitles
-        {"A\n\xc2\xa0\nB", {"A", "B"}},           // ends it inside one
+        {"\xc2\xa0\nA", {"\xc2\xa0\nA"}},  // starts a subtitle between subtitles
+        {"A\n\xc2\xa0\nB", {"A", "B"}},    // ends it inside one
         {"A\n \t\nB", {"A", "B"}},
         {"\xe2\x80\x8b", {"\xe2\x80\x8b"}},
         {"", {}},
@@ -91,7 +98,10 @@ TEST(PlainTextRead, BlankLinesSeparateAndFurtherBlankLinesAreEmptySubtitles) {
 }
 
 TEST(PlainTextWrite, WritesWhatReadsBackAsTheSameSubtitles) {
-    struct Case { Texts subs; const char* text; };
+    struct Case {
+        Texts subs;
+        const char* text;
+    };
     const Case cases[] = {
         {{"A", "", "", "B"}, "A\n\n\n\nB\n"},
         {{"A\nB", "C"}, "A\nB\n\nC\n"},

@@ -1,11 +1,12 @@
+#include "model/srt_format.h"
+
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <memory>
 #include <tuple>
 
-#include <gtest/gtest.h>
-
 #include "formats_test_util.h"
-#include "model/srt_format.h"
 #include "model/subtitle_formats.h"
 
 namespace {
@@ -20,7 +21,10 @@ std::unique_ptr<char[]> exact_copy(const char* text) {
 }
 
 TEST(SrtTime, ParsesTimeCodesAndStopsAtTheTextEnd) {
-    struct Case { const char* text; int value; };
+    struct Case {
+        const char* text;
+        int value;
+    };
     const Case cases[] = {
         {"00:00:01,000", 1000},
         {"01:02:03,004", 3723004},
@@ -43,7 +47,12 @@ TEST(SrtTime, ParsesTimeCodesAndStopsAtTheTextEnd) {
 }
 
 TEST(SrtTime, ParsesTimingLines) {
-    struct Case { const char* line; int result; int start; int duration; };
+    struct Case {
+        const char* line;
+        int result;
+        int start;
+        int duration;
+    };
     const int KEEP = 12345;  // duration is left alone on failure
     const Case cases[] = {
         {"00:00:01,000 --> 00:00:02,500", 29, 1000, 1500},
@@ -70,10 +79,19 @@ TEST(SrtTime, ParsesTimingLines) {
 }
 
 TEST(SrtTime, ParsesDecimalsAndSplitsMilliseconds) {
-    struct Case { const char* text; int value; int digits; };
+    struct Case {
+        const char* text;
+        int value;
+        int digits;
+    };
     const Case cases[] = {
-        {"007", 7, 3}, {"2147483647", 2147483647, 10}, {"2147483648", UNTIMED, 10},
-        {"12345678901", 1234567890, 10}, {"12a", 12, 2}, {"x", UNTIMED, 0}, {"", UNTIMED, 0},
+        {"007", 7, 3},
+        {"2147483647", 2147483647, 10},
+        {"2147483648", UNTIMED, 10},
+        {"12345678901", 1234567890, 10},
+        {"12a", 12, 2},
+        {"x", UNTIMED, 0},
+        {"", UNTIMED, 0},
     };
     for (const Case& c : cases) {
         int digits = -1;
@@ -90,7 +108,12 @@ TEST(SrtTime, ParsesDecimalsAndSplitsMilliseconds) {
 }
 
 TEST(SrtHeader, WritesBlocksAndRefusesTimesItCannotWrite) {
-    struct Case { int start; int duration; int result; const char* text; };
+    struct Case {
+        int start;
+        int duration;
+        int result;
+        const char* text;
+    };
     const Case cases[] = {
         {1000, 1500, 0, "3\n00:00:01,000 --> 00:00:02,500\n"},
         {UNTIMED, 99, 0, "3\n99:59:59,999 --> 99:59:59,999\n"},
@@ -141,16 +164,20 @@ TEST(SrtRead, ReadsBlocksAndWritesThemBack) {
 }
 
 TEST(SrtRead, SkipsBlankLinesAndKeepsTextLinesAsTheyAre) {
-    struct Case { const char* text; Texts subs; };
+    struct Case {
+        const char* text;
+        Texts subs;
+    };
     const Case cases[] = {
-        {"\n\n1\n00:00:01,000 --> 00:00:02,000\nA\n\n\n\n2\n00:00:03,000 --> 00:00:04,000\nB", {"A", "B"}},
+        {"\n\n1\n00:00:01,000 --> 00:00:02,000\nA\n\n\n\n2\n00:00:03,000 --> 00:00:04,000\nB",
+         {"A", "B"}},
         {"\n\n\n", {}},
         {"", {}},
         {"1\n00:00:01,000 --> 00:00:02,000\n  spaced  \n \n", {"  spaced  \n "}},
-        {"1\n00:00:01,000 --> 00:00:02,000\n\n", {""}},                 // empty text
-        {"1\n00:00:01,000 --> 00:00:02,000", {""}},                     // ends after the timing
-        {"1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n", {"A"}},          // number without timing
-        {"007\n00:00:01,000 --> 00:00:02,000\nA\n3\n", {"A\n3"}},       // a text line of digits
+        {"1\n00:00:01,000 --> 00:00:02,000\n\n", {""}},            // empty text
+        {"1\n00:00:01,000 --> 00:00:02,000", {""}},                // ends after the timing
+        {"1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n", {"A"}},     // number without timing
+        {"007\n00:00:01,000 --> 00:00:02,000\nA\n3\n", {"A\n3"}},  // a text line of digits
     };
     for (const Case& c : cases) {
         SubList list;
@@ -165,24 +192,38 @@ TEST(SrtRead, SkipsBlankLinesAndKeepsTextLinesAsTheyAre) {
 }
 
 TEST(SrtRead, ReportsEveryBadLineAndKeepsTheGoodBlocks) {
-    struct Case { const char* text; int code; const char* report; Texts subs; };
+    struct Case {
+        const char* text;
+        int code;
+        const char* report;
+        Texts subs;
+    };
     const Case cases[] = {
         {"x", 301, "line 0: This makes no sense: \"x\"", {}},
-        {"1\n00:00:01.000 --> 00:00:02,000\nA\nB\n\n2\n00:00:03,000 --> 00:00:04,000\nC\n", 302,
+        {"1\n00:00:01.000 --> 00:00:02,000\nA\nB\n\n2\n00:00:03,000 --> 00:00:04,000\nC\n",
+         302,
          "line 1: Timing not understood: \"00:00:01.000 --> 00:00:02,000\"\n"
          "line 2: This makes no sense: \"A\"\n"
          "line 3: This makes no sense: \"B\"",
          {"C"}},
-        {"1\n0:00:01,000 --> 00:00:02,000\n", 302,
-         "line 1: Timing not understood: \"0:00:01,000 --> 00:00:02,000\"", {}},
-        {"1\n00:00:01,000 --> 00:00:02,000 x\n", 302,
-         "line 1: Timing not understood: \"00:00:01,000 --> 00:00:02,000 x\"", {}},
-        {"12a\n 1\n12345678901\n", 301,
+        {"1\n0:00:01,000 --> 00:00:02,000\n",
+         302,
+         "line 1: Timing not understood: \"0:00:01,000 --> 00:00:02,000\"",
+         {}},
+        {"1\n00:00:01,000 --> 00:00:02,000 x\n",
+         302,
+         "line 1: Timing not understood: \"00:00:01,000 --> 00:00:02,000 x\"",
+         {}},
+        {"12a\n 1\n12345678901\n",
+         301,
          "line 0: This makes no sense: \"12a\"\n"
          "line 1: This makes no sense: \" 1\"\n"
-         "line 2: This makes no sense: \"12345678901\"", {}},
-        {"1\n00:00:01,000 --> 00:00:02,000\nA\n\n \n", 301,
-         "line 4: This makes no sense: \" \"", {"A"}},
+         "line 2: This makes no sense: \"12345678901\"",
+         {}},
+        {"1\n00:00:01,000 --> 00:00:02,000\nA\n\n \n",
+         301,
+         "line 4: This makes no sense: \" \"",
+         {"A"}},
     };
     for (const Case& c : cases) {
         SubList list;

@@ -1,8 +1,9 @@
+#include "model/sub_morph.h"
+
 #include <gtest/gtest.h>
 
 #include "formats_test_util.h"
 #include "model/medit.h"
-#include "model/sub_morph.h"
 #include "model/subtitle_formats.h"
 
 namespace {
@@ -23,17 +24,21 @@ MorphResult run_chain(const std::string& source) {
 }
 
 TEST(BaseFormat, MarkPrefixCommentsAndTheirEscapes) {
-    struct Case { const char* source; const char* display; uint32_t flags; };
+    struct Case {
+        const char* source;
+        const char* display;
+        uint32_t flags;
+    };
     const Case cases[] = {
         {"(*)Hello", "Hello", SUB_MARKED},
         {"#note", "#note", SUB_COMMENT},
         {"(*)#note", "#note", SUB_MARKED | SUB_COMMENT},
-        {" #x", " #x", 0},                          // a space first: not a comment
-        {"\\(*)x", "(*)x", 0},                      // escaped mark prefix
-        {"\xc2\xa0#x", "#x", 0},                    // no-break space escapes the comment
-        {"\xe2\x80\x8b(*)x", "(*)x", 0},            // zero-width space escapes the mark
-        {"\\x", "x", 0},                            // left for the backslash collapse
-        {"\xc2\xa0x", "\xc2\xa0x", 0},              // an escape before anything else stays
+        {" #x", " #x", 0},                // a space first: not a comment
+        {"\\(*)x", "(*)x", 0},            // escaped mark prefix
+        {"\xc2\xa0#x", "#x", 0},          // no-break space escapes the comment
+        {"\xe2\x80\x8b(*)x", "(*)x", 0},  // zero-width space escapes the mark
+        {"\\x", "x", 0},                  // left for the backslash collapse
+        {"\xc2\xa0x", "\xc2\xa0x", 0},    // an escape before anything else stays
         {"\\", "", 0},
         {"\xc2\xa0", "\xc2\xa0", 0},
         {"(*)", "", SUB_MARKED},
@@ -50,16 +55,17 @@ TEST(BaseFormat, MarkPrefixCommentsAndTheirEscapes) {
 }
 
 TEST(BSlashCollapser, HalvesEveryRunOfBackslashes) {
-    struct Case { const char* source; const char* display; };
+    struct Case {
+        const char* source;
+        const char* display;
+    };
     const Case cases[] = {
-        {"a\\\\b", "a\\b"},       {"a\\b", "ab"},
-        {"a\\\\\\b", "a\\b"},     {"a\\\\\\\\b", "a\\\\b"},
-        {"\\\\", "\\"},           {"x\\", "x"},
-        {"#c\\\\d", "#c\\d"},     // comments too
+        {"a\\\\b", "a\\b"},           {"a\\b", "ab"}, {"a\\\\\\b", "a\\b"},
+        {"a\\\\\\\\b", "a\\\\b"},     {"\\\\", "\\"}, {"x\\", "x"},
+        {"#c\\\\d", "#c\\d"},  // comments too
         {"\\a\\\\b\\\\\\", "a\\b\\"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(run_chain(c.source).display, c.display) << c.source;
+    for (const Case& c : cases) EXPECT_EQ(run_chain(c.source).display, c.display) << c.source;
 }
 
 TEST(BSlashCollapser, MovesTheRunsWithTheText) {
@@ -118,8 +124,7 @@ public:
 
 TEST(SubMorph, ApplyResetsStopsAtTheFirstFailureAndReturnsIt) {
     SubList list = list_of({"a", "fail", "c"});
-    for (Subtitle& s : list)
-        s.display_text = "old";
+    for (Subtitle& s : list) s.display_text = "old";
     ParseErrorList errors;
     CountingMorph m;
     EXPECT_EQ(m.apply(list, errors, true, false), 7);
@@ -137,7 +142,11 @@ TEST(SubMorph, ApplyResetsStopsAtTheFirstFailureAndReturnsIt) {
 }
 
 TEST(MorphChain, CandyDecisionFollowsTheModeAndTheHeader) {
-    struct Case { Texts subs; CandyMode mode; bool candy; };
+    struct Case {
+        Texts subs;
+        CandyMode mode;
+        bool candy;
+    };
     const Case cases[] = {
         {{"#*@+-", "*Ann: hi"}, CANDY_OFF, false},
         {{"#*@+-", "*Ann: hi"}, CANDY_ALWAYS, true},
@@ -146,9 +155,9 @@ TEST(MorphChain, CandyDecisionFollowsTheModeAndTheHeader) {
         {{"plain", "text"}, CANDY_ALWAYS, true},
         {{"plain", "text"}, CANDY_AUTO, false},
         {{"*Ann: hi", "@Bob: ho"}, CANDY_STRICT, false},
-        {{"(*)#*@+-", "x"}, CANDY_STRICT, false},   // the header must be exactly that
+        {{"(*)#*@+-", "x"}, CANDY_STRICT, false},  // the header must be exactly that
         {{"#*@+-x", "x"}, CANDY_STRICT, false},
-        {{"x", "#*@+-"}, CANDY_STRICT, false},       // and come first
+        {{"x", "#*@+-"}, CANDY_STRICT, false},  // and come first
         {{}, CANDY_STRICT, false},
         {{"plain"}, 9, false},
     };

@@ -14,20 +14,27 @@ std::string srt_blocks(int count) {
 }
 
 TEST(FormatChoice, ByExtension) {
-    struct Case { const char* name; int format; };
+    struct Case {
+        const char* name;
+        int format;
+    };
     const Case cases[] = {
-        {"talk.txt", 1}, {"talk.TXT", 1}, {"a/b/talk.srt", 2}, {"talk.SRT", 2},
-        {"talk.Srt", 0}, {"talk.Txt", 0}, {"talk", 0}, {"dir.srt/talk", 0},
-        {"talk.srt.bak", 0}, {"talk.", 0}, {"", 0}, {nullptr, 0},
+        {"talk.txt", 1}, {"talk.TXT", 1}, {"a/b/talk.srt", 2}, {"talk.SRT", 2},     {"talk.Srt", 0},
+        {"talk.Txt", 0}, {"talk", 0},     {"dir.srt/talk", 0}, {"talk.srt.bak", 0}, {"talk.", 0},
+        {"", 0},         {nullptr, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SubtitleFormats::FormatFromExtension(c.name), c.format) << (c.name ? c.name : "null");
+        EXPECT_EQ(SubtitleFormats::FormatFromExtension(c.name), c.format)
+            << (c.name ? c.name : "null");
 }
 
 TEST(FormatChoice, ByContentJudgesTheFirstSixSubtitles) {
     std::string seventh_broken = srt_blocks(6) + "7\n00:00:07.000 --> 00:00:08,000\nbroken\n";
     std::string sixth_broken = srt_blocks(5) + "6\n00:00:07.000 --> 00:00:08,000\nbroken\n";
-    struct Case { std::string text; int format; };
+    struct Case {
+        std::string text;
+        int format;
+    };
     const Case cases[] = {
         {srt_blocks(2), 2},
         {"1\n00:00:01,000 --> 00:00:02,000\n", 2},  // a plain text that looks timed
@@ -49,7 +56,13 @@ TEST(FormatChoice, ByContentJudgesTheFirstSixSubtitles) {
 }
 
 TEST(Parse, ReadsEachFormatAndSetsTheTimingFlags) {
-    struct Case { const char* text; int format; int code; Texts display; uint32_t flags; };
+    struct Case {
+        const char* text;
+        int format;
+        int code;
+        Texts display;
+        uint32_t flags;
+    };
     const Case cases[] = {
         {"(*)A\n\n#c\n", 1, 0, {"A", "#c"}, 0},
         {"1\n00:00:01,000 --> 00:00:02,000\nx\n", 1, 0, {"1\n00:00:01,000 --> 00:00:02,000\nx"}, 0},
@@ -62,7 +75,8 @@ TEST(Parse, ReadsEachFormatAndSetsTheTimingFlags) {
     for (const Case& c : cases) {
         SubList list;
         list.flags = LIST_TIMED | LIST_ALL_TIMED;  // cleared unless the text is SubRip
-        EXPECT_EQ(SubtitleFormats::Parse(c.text, list, ParseOptions{c.format, CANDY_OFF}), c.code) << c.text;
+        EXPECT_EQ(SubtitleFormats::Parse(c.text, list, ParseOptions{c.format, CANDY_OFF}), c.code)
+            << c.text;
         EXPECT_EQ(display_texts(list), c.display) << c.text;
         EXPECT_EQ(list.flags & (LIST_TIMED | LIST_ALL_TIMED), c.flags) << c.text;
     }
@@ -91,14 +105,13 @@ TEST(Parse, FailuresGiveTheirCodesAndReportLines) {
 }
 
 TEST(CandyHeader, IsAnExactFirstCommentLine) {
-    struct Case { const char* text; bool header; };
+    struct Case {
+        const char* text;
+        bool header;
+    };
     const Case cases[] = {
-        {"#*@+-\n\nA\n", true},
-        {"#*@+-  \n\nA\n", true},  // trimmed in plain text
-        {"(*)#*@+-\n\nA\n", false},
-        {"#*@+-x\n\nA\n", false},
-        {"A\n\n#*@+-\n", false},
-        {"", false},
+        {"#*@+-\n\nA\n", true},     {"#*@+-  \n\nA\n", true},  // trimmed in plain text
+        {"(*)#*@+-\n\nA\n", false}, {"#*@+-x\n\nA\n", false}, {"A\n\n#*@+-\n", false}, {"", false},
     };
     for (const Case& c : cases) {
         SubList list;

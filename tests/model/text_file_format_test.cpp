@@ -233,6 +233,37 @@ TEST_F(TextForm, NotUtf8OnUtf8System) {
     }
 }
 
+TEST_F(TextForm, InvalidUtf8Forms) {
+    // Each is not UTF-8: refused under a UTF-8 code page, never passed through.
+    const std::string cases[] = {
+        "a\xed\xa0\x80"
+        "b",                 // an encoded UTF-16 surrogate
+        "\xc0\x80",          // overlong zero
+        "\xe0\x80\x80",      // overlong
+        "\xf4\x90\x80\x80",  // beyond U+10FFFF
+        "ok\xc3",            // cut short
+        "\x80"
+        "a",  // stray continuation byte
+    };
+    for (const std::string& bytes : cases) {
+        TextFileFormat format;
+        std::string text = "keep";
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(decode_text_file(bytes.data(), bytes.size(), format, text, *utf8),
+                  ERR_UNKNOWN_ENCODING)
+            << bytes;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(text, "keep");
+    }
+    // U+D7FF and U+E000, the neighbours of the surrogates, are fine.
+    const std::string fine = "\xed\x9f\xbf\xee\x80\x80";
+    TextFileFormat format;
+    std::string text;
+    ASSERT_EQ(decode_text_file(fine.data(), fine.size(), format, text, *utf8), ERR_OK);
+    EXPECT_TRUE(format.is_utf8);
+    EXPECT_EQ(text, fine);
+}
+
 TEST_F(TextForm, TruncatedUtf8ReadAsOneByteCodePage) {
     const std::string bytes = fixture("truncated_utf8.txt");
     TextFileFormat format;
