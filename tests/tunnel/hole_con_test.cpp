@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <boost/asio/ip/udp.hpp>
+#include <string>
+#include <vector>
+
+#include "stand_in_http.h"
+#include "tunnel/hole_con.h"
+
+using boost::asio::ip::udp;
+
+namespace {
+
+std::string rec(const std::string& data) {
+    std::string out(8, '\0');
+    std::uint32_t l = static_cast<std::uint32_t>(data.size());
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(l >> (8 * i));
+    out += data;
+    if (out.size() & 1) out += '\0';
+    return out;
+}
+
+// The client node's side: a UDP socket on 127.0.0.1 that collects what arrives.
+struct Node {
+    explicit Node(boost::asio::io_context& io) : socket(io, udp::endpoint(boost::asio::ip::address_v4::loopback(), 0)) {
+        receive();
+    }
+    void receive() {
+        socket.async_receive_from(boost::asio::buffer(buffer), from,
+                                  [this](const boost::system::error_code& e, std::size_t n) {
+                                      if (e) return;
+                                      got.emplace_back(buffer, n);
+                                      receive();
+                                  });
+    }
+    void send(std::uint16_t port, const std::string& data) {
+        socket.send_to(boost::asio::buffer(data),
+                       udp::endpoint(boost::asio::ip::address_v4::loopback(), port));
+    }
+    udp::socket socket;
+    udp::endpoint from;
+    char buffer[4096];
+    std::vector<std::string> got;
+};
+
+struct Hole {
+    boost::asio::io_context io;
+    HoleCon hole{0, io, "/path", udp::endpoint()};
+    Node node{io};
+    Hole() { hole.StartReceive(); }
+};
+
+std::string drained(HoleCon& hole) {
+    std::vector<char> body(RING_DRAIN_CAPACITY);
+    std::size_t n = hole.SendHttp(body.data());
+    return std::string(body.data(), n);
+}
+
+}  // namespace
+
+TEST(HoleConLocal, NodeDatagramsBecomeTheNextBody) {
+    Hole h;
+    ASSERT_TRUE(h.hole.IsOpen());
+    std::uint16_t port = h.hole.GetLocalPort();
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(h.hole.Path(), "/path");
+    EXPECT_EQ(drained(h.hole), "");  // nothing queued: an empty body (a poll)
+
+    h.node.send(port, "one");
+    h.node.send(port, "");  // empty datagrams are ignored
+    h.node.send(port, "four");
+    ASSERT_TRUE(run_until(h.io, [&] { return h.hole.outgoing.UsedBytes() == 24; }));
+    EXPECT_EQ(drained(h.hole), rec("one") + rec("four"));
+    EXPECT_EQ(drained(h.hole), "");
+    EXPECT_EQ(h.hole.Peer().port(), h.node.socket.local_endpoint().port());
+}
+
+TEST(HoleConLocal, AnswerRecordsGoToTheNode) {
+    Hole h;
+    // Before the node has sent anything the peer is 0.0.0.0:0: what comes is lost, quietly.
+    std::string early = rec("lost");
+    h.hole.ReceiveHttp(early.size(), early.data());
+    run_for(h.io, 20);
+    EXPECT_TRUE(h.node.got.empty());
+
+    h.node.send(h.hole.GetLocalPort(), "hi");
+    ASSERT_TRUE(run_until(h.io, [&] { return !h.hole.outgoing.Empty(); }));
+
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> now;    // delivered by ReceiveHttp
+        std::vector<std::string> later;  // delivered by the next DoChores
+    } cases[] = {
+        {"in order", rec("a") + rec("bb") + rec("ccc"), {"a", "bb", "ccc"}, {}},
+        {"over-long record dropped, the rest go on", rec("x") + rec(std::string(2049, 'L')) + rec("y"),
+         {"x", "y"}, {}},
+        {"2048 bytes still go", rec(std::string(2048, 'M')), {std::string(2048, 'M')}, {}},
+        {"an empty record ends the round", rec("p") + rec("") + rec("q"), {"p"}, {"q"}},
+        {"broken tail dropped", rec("r") + std::string("\x40\0\0\0\0\0\0\0zz", 10), {"r"}, {}},
+        {"empty body", "", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.node.got.clear();
+        h.hole.ReceiveHttp(c.body.size(), c.body.data());
+        run_until(h.io, [&] { return h.node.got.size() >= c.now.size(); }, 1000);
+        run_for(h.io, 5);
+        EXPECT_EQ(h.node.got, c.now);
+        h.node.got.clear();
+        h.hole.DoChores();
+        run_until(h.io, [&] { return h.node.got.size() >= c.later.size(); }, 1000);
+        run_for(h.io, 5);
+        EXPECT_EQ(h.node.got, c.later);
+    }
+}
+
+TEST(HoleConLocal, BusyPortLeavesTheSocketClosed) {
+    boost::asio::io_context io;
+    HoleCon first(0, io, "", udp::endpoint());
+    ASSERT_TRUE(first.IsOpen());
+    HoleCon second(first.GetLocalPort(), io, "", udp::endpoint());
+    EXPECT_FALSE(second.IsOpen());
+    EXPECT_EQ(second.GetLocalPort(), 0);
+    ::testing::internal::CaptureStderr();
+    second.Send(udp::endpoint(boost::asio::ip::address_v4::loopback(), 9), "x", 1);
+    second.StartReceive();  // no receive loop on a closed socket
+    run_for(io, 10);
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("O: "), std::string::npos);
+    EXPECT_NE(log.find("(UdpCon::Send) Socket not open!\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("handleReceiveFrom"), std::string::npos) << log;
+}
+
+TEST(HoleConLocal, DestroyedWithSendsAndReceiveInFlight) {
+    boost::asio::io_context io;
+    Node node(io);
+    {
+        HoleCon hole(0, io, "", udp::endpoint());
+        hole.StartReceive();
+        node.send(hole.GetLocalPort(), "hello");
+        run_until(io, [&] { return !hole.outgoing.Empty(); });
+        std::string body = rec("1") + rec("2") + rec("3");
+        hole.ReceiveHttp(body.size(), body.data());  // sends queued, not yet completed
+    }
+    run_for(io, 20);  // their completions find the endpoint gone
+    SUCCEED();
+}

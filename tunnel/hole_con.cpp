@@ -1,0 +1,55 @@
+#include "tunnel/hole_con.h"
+
+using boost::asio::ip::udp;
+
+HoleCon::HoleCon(std::uint16_t port_, boost::asio::io_context& ioService_,
+                 const std::string& path_, const udp::endpoint& peer_)
+    : UdpCon(port_, ioService_), path(path_), peer(peer_) {}
+
+HoleCon::~HoleCon() = default;
+
+void HoleCon::SetPath(const std::string& p) {
+    LockGuard guard(this, "HoleCon::SetPath", "HoleCon", this);
+    path = p;
+}
+
+udp::endpoint HoleCon::Peer() {
+    LockGuard guard(this, "HoleCon::Peer", "HoleCon", this);
+    return peer;
+}
+
+void HoleCon::receive(const udp::endpoint& from, const std::uint8_t* data, std::size_t length) {
+    LockGuard guard(this, "HoleCon::receive", "HoleCon", this);
+    if (length == 0) return;
+    if (rememberPeer) peer = from;
+    outgoing.Push(static_cast<std::uint32_t>(length), data);
+}
+
+void HoleCon::ReceiveHttp(std::size_t length, const void* data) {
+    LockGuard guard(this, "HoleCon::ReceiveHttp", "HoleCon", this);
+    PacketRing body(const_cast<void*>(data), length, length);
+    incoming.MoveAllFrom(body);
+    deliver();
+}
+
+std::size_t HoleCon::SendHttp(void* buffer) {
+    LockGuard guard(this, "HoleCon::SendHttp", "HoleCon", this);
+    if (outgoing.Empty()) return 0;
+    return PacketRing::DrainTo(outgoing, buffer);
+}
+
+void HoleCon::DoChores() {
+    LockGuard guard(this, "HoleCon::DoChores", "HoleCon", this);
+    deliver();
+}
+
+// One round: stops at an empty record (the rest go on the next tick); an over-long record
+// is dropped and the round goes on.
+void HoleCon::deliver() {
+    while (!incoming.Empty()) {
+        int n = incoming.PopInto(deliverBuffer);
+        if (n == 0) break;
+        if (n < 0) continue;
+        Send(peer, deliverBuffer, static_cast<std::size_t>(n));
+    }
+}
