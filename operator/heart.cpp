@@ -6,6 +6,8 @@
 #include <FL/Fl.H>
 
 #include "model/string_helpers.h"
+#include "model/sub_list.h"
+#include "model/subtitle_doc.h"
 #include "operator/command_line.h"
 #include "operator/lang_table.h"
 #include "operator/prefs.h"
@@ -21,16 +23,20 @@ constexpr int ABOUT_YEAR = 2022;
 }  // namespace
 
 Heart::Heart(const LocaleName* locale)
-    : prefs(nullptr), rebuild(false), lang(nullptr), write_settings_at_exit(true) {
+    : doc(nullptr), prefs(nullptr), rebuild(false), lang(nullptr), write_settings_at_exit(true) {
     prefs = new Prefs(locale);
     prefs->load();
     lang = new LangTable();
     lang->set_current(lang->language_index(prefs->language.c_str()));
     string_appendf(about_text, lang->translate(ABOUT_TEMPLATE), VERSION_MAJOR, VERSION_MINOR, ABOUT_YEAR);
     string_appendf(splash_text, lang->translate(WELCOME_TEMPLATE), VERSION_MAJOR, VERSION_MINOR);
+    doc = new SubtitleDoc();
+    doc->subs->clear();
 }
 
 Heart::~Heart() {
+    delete doc;
+    doc = nullptr;
     if (write_settings_at_exit) prefs->save();
     delete prefs;  // the store is written here
     prefs = nullptr;

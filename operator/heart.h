@@ -1,5 +1,5 @@
-// The one application controller. It owns the settings and the language table; the document
-// and the parts of the program that it will drive (styles, windows, players, network)
+// The one application controller. It owns the settings, the language table and the current
+// document; the parts of the program that it will drive (styles, windows, players, network)
 // join it as they are built.
 #pragma once
 
@@ -8,11 +8,12 @@
 class LangTable;
 class LocaleName;
 class Prefs;
+class SubtitleDoc;
 
 class Heart {
 public:
     // Loads the settings, builds the language table and picks the stored language, prepares
-    // the About and welcome texts. locale: the user's locale (null:
+    // the About and welcome texts and an empty document. locale: the user's locale (null:
     // the system's).
     explicit Heart(const LocaleName* locale = nullptr);
     // Writes the settings file (unless the command line was refused) and frees everything.
@@ -25,6 +26,7 @@ public:
     // the user interface is to start (exit_code 0).
     bool apply_command_line(int argc, const char* const* argv, int& exit_code);
 
+    SubtitleDoc* doc;  // never null
     Prefs* prefs;
     std::string about_text;
     std::string splash_text;

@@ -8,6 +8,8 @@
 #include "operator/lang_table.h"
 #include "operator/locale_name.h"
 #include "operator/prefs.h"
+#include "model/sub_list.h"
+#include "model/subtitle_doc.h"
 #include "temp_home.h"
 
 namespace {
@@ -35,6 +37,9 @@ TEST(Heart, PicksTheStoredLanguageAndFormatsTheTexts) {
         EXPECT_NE(h.about_text.find("2022"), std::string::npos);
         EXPECT_NE(h.splash_text.find("4.5"), std::string::npos);
         EXPECT_EQ(h.splash_text.find('%'), std::string::npos);
+        ASSERT_NE(h.doc, nullptr);
+        EXPECT_EQ(h.doc->subs->count(), 0);
+        EXPECT_FALSE(h.doc->has_unsaved_changes());
     }
 }
 
