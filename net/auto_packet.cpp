@@ -419,6 +419,8 @@ AutoPacket& AutoPacket::operator=(const AutoPacket& other) {
 
 int AutoPacket::Serialize(std::uint8_t* buffer, int space) {
     if (space < 0) space = UDP_MAX_BODY;
+    // Time, double and bool writers do not count space, so never start what cannot fit.
+    if (SerializedLength() > space) return -1;
     std::uint8_t* cursor = buffer;
     int total = 0;
     for (PacVar* v : def->fields) total += v->Serialize(*this, cursor, space);

@@ -96,9 +96,16 @@ TEST(FileBody, PasteIntoTooLittleSpaceIsLoggedAndWritesNoData) {
     c.SetBorrowed(data, 16);
     UdpPacketFileBody p(1, &c);
     std::uint8_t buf[32] = {};
+    // The packet refuses a body that does not fit; the chunk field itself logs and writes
+    // only its offset and length.
+    EXPECT_EQ(-1, p.Serialize(buf, 20));
+    std::uint8_t* cursor = buf;
+    int space = 16;
     int written = 0;
-    const std::string log = captured_log([&] { written = p.Serialize(buf, 20); });
-    EXPECT_EQ(12, written);
+    const std::string log = captured_log(
+        [&] { written = FileBodyPacketDef.fields[1]->Serialize(p, cursor, space); });
+    EXPECT_EQ(8, written);
+    EXPECT_EQ(buf + 8, cursor);
     EXPECT_NE(std::string::npos,
               log.find("(NetChunk::PasteData) Destination not big enough! dstLen = 8, source length = 16\n"));
 }
