@@ -1,0 +1,23 @@
+// Candy colouring: the colour marks of every subtitle become candy colour runs, with the
+// colour in force carried from one subtitle to the next; and the judgement, from colour
+// use, whether a list was written with colour marks at all.
+#pragma once
+
+#include <cstdint>
+
+#include "model/sub_morph.h"
+
+class CandyFormat : public SubMorph {
+ public:
+  int morph(Subtitle& sub, ParseErrorList& errors, bool dry) override;
+  // True when at least two of the slots 0-2 change colour often enough. Leaves the carried
+  // colour at the initial colour, so a colouring pass after it starts afresh.
+  bool detect(SubList& list, ParseErrorList& errors) override;
+  void reset() override;
+
+  std::int32_t initial_color = 0;
+  std::int32_t carried_color = 0;
+  std::int32_t color_counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  std::int32_t subtitle_count = 0;
+  bool detecting = false;
+};

@@ -1,0 +1,356 @@
+#include "model/candy_parse.h"
+
+#include <climits>
+#include <cstdint>
+
+#include "model/debug_log.h"
+#include "model/string_helpers.h"
+
+namespace {
+
+// Byte length of the character at p, never reaching past the terminating NUL. A byte that
+// cannot start a well-formed sequence counts as one character of its own, so the walk
+// always moves forward.
+int char_length(const char* p) {
+  const unsigned char c = static_cast<unsigned char>(*p);
+  int n;
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) n = 2;
+  else if (c >= 0xE0 && c <= 0xEF) n = 3;
+  else if (c >= 0xF0 && c <= 0xF4) n = 4;
+  else return 1;
+  for (int i = 1; i < n; ++i) {
+    if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return 1;
+  }
+  return n;
+}
+
+// Code point of the character at p (a stray byte stands for itself) and its length.
+unsigned decode(const char* p, int* length) {
+  int n = char_length(p);
+  *length = n;
+  const unsigned char c = static_cast<unsigned char>(*p);
+  if (n == 1) return c;
+  return utf8_decode_char(p);
+}
+
+CandyParseContext* context_of(PHSet& state) {
+  HSBigState* big = dynamic_cast<HSBigState*>(&state);
+  return big ? big->context : nullptr;
+}
+
+Paint color_run(std::int32_t position, std::int32_t color) {
+  Paint run;
+  run.position = position;
+  run.values = 0;
+  run.mask = PAINT_COLOR;
+  run.color = color;
+  return run;
+}
+
+ActionResult plain(std::int32_t skip) {
+  ActionResult r;
+  r.skip = skip;
+  return r;
+}
+
+// An action that found nothing it can handle: logged, the character stays plain text.
+ActionResult inconsistent(const char* label, const char* what, const char* p) {
+  debug_log(label, DBG_COLOR, "%s\n", what);
+  return plain(*p ? char_length(p) : 0);
+}
+
+const std::int32_t kDefaultColor = 255;
+
+}  // namespace
+
+int speaker_mark_slot(unsigned char c) {
+  switch (c) {
+    case '*': return 0;
+    case '@': return 1;
+    case '+': return 2;
+    case '-': return 3;
+    case '~': return 5;
+    case '^': return 6;
+    case '`': return 7;
+    default: return -1;
+  }
+}
+
+PHandler::~PHandler() = default;
+PHSet::~PHSet() = default;
+
+ActionResult PHSet::step(const char* p, std::int32_t offset) {
+  for (const auto& h : handlers) {
+    const std::int32_t length = h->match(p, offset, *this);
+    if (length >= 0) return h->action(p, offset, length, *this);
+  }
+  return fallback(p, offset);
+}
+
+ActionResult PHSet::fallback(const char* p, std::int32_t) {
+  return inconsistent("PHSet::fallback", "no handler matches.", p);
+}
+
+CandyParseContext::CandyParseContext(std::int32_t carried)
+    : current_color(carried), restore_color(carried) {}
+
+bool take_escape(std::int32_t offset, PHSet& state) {
+  CandyParseContext* ctx = context_of(state);
+  if (!ctx) return false;
+  if (ctx->escape_position != -1 && ctx->escape_position == offset - 1) {
+    ctx->edits.add(std::make_shared<SimpleMEdit>(offset - 1, 1));
+    ctx->escape_position = -1;
+    return true;
+  }
+  return false;
+}
+
+// ---- handlers
+
+std::int32_t phGenEscape::match(const char* p, std::int32_t, PHSet&) {
+  std::int32_t k = 0;
+  while (p[k] == '\\') ++k;
+  return k > 0 ? k : -1;
+}
+
+ActionResult phGenEscape::action(const char*, std::int32_t offset, std::int32_t length,
+                                 PHSet& state) {
+  last_length = length;
+  CandyParseContext* ctx = context_of(state);
+  if (ctx && (length % 2) == 1) ctx->escape_position = offset + length - 1;
+  return plain(length);
+}
+
+std::int32_t phPaint::match(const char* p, std::int32_t, PHSet&) {
+  if (p[0] != '|') return -1;
+  std::int32_t i = 1;
+  while (p[i] >= '0' && p[i] <= '9') ++i;
+  return p[i] == '|' ? i + 1 : -1;
+}
+
+ActionResult phPaint::action(const char* p, std::int32_t offset, std::int32_t length,
+                             PHSet& state) {
+  if (take_escape(offset, state)) return plain(length);
+  CandyParseContext* ctx = context_of(state);
+  if (!ctx) return plain(length);
+  // A number too large for a colour value means the default colour.
+  std::int64_t n = 0;
+  for (std::int32_t i = 1; i < length - 1; ++i) {
+    n = n * 10 + (p[i] - '0');
+    if (n > INT32_MAX) break;
+  }
+  const std::int32_t color = n > INT32_MAX ? kDefaultColor : static_cast<std::int32_t>(n);
+  ctx->runs.push_back(color_run(offset, color));
+  ctx->edits.add(std::make_shared<SimpleMEdit>(offset, length));
+  ctx->current_color = color;
+  return plain(length);
+}
+
+std::int32_t phMarkCondition::match(const char* p, std::int32_t offset, PHSet&) {
+  if (offset == 0) return 0;
+  if (p[0] == '\n') return 1;
+  if ((p[0] == '.' || p[0] == '?' || p[0] == '!' || p[0] == ':') && p[1] == ' ') return 2;
+  // The horizontal ellipsis, U+2026.
+  if (p[0] == '\xE2' && p[1] == '\x80' && p[2] == '\xA6' && p[3] == ' ') return 4;
+  return -1;
+}
+
+ActionResult phMarkCondition::action(const char*, std::int32_t, std::int32_t length,
+                                     PHSet& state) {
+  ActionResult r = plain(length);
+  CandyParseContext* ctx = context_of(state);
+  if (ctx) r.push = ctx->marks_state;
+  return r;
+}
+
+std::int32_t phDudeParenthMark::match(const char* p, std::int32_t, PHSet&) {
+  return speaker_mark_slot(static_cast<unsigned char>(p[0])) >= 0 && p[1] == '(' ? 2 : -1;
+}
+
+ActionResult phDudeParenthMark::action(const char* p, std::int32_t offset, std::int32_t length,
+                                       PHSet& state) {
+  if (take_escape(offset, state)) return plain(length);
+  CandyParseContext* ctx = context_of(state);
+  const int slot = speaker_mark_slot(static_cast<unsigned char>(p[0]));
+  if (!ctx || slot < 0 || p[1] != '(') {
+    return inconsistent("phDudeParenthMark::action",
+                        "phDudeParenthMark::action called on something weird!", p);
+  }
+  ctx->current_color = slot;
+  ctx->runs.push_back(color_run(offset, slot));
+  ctx->edits.add(std::make_shared<SimpleMEdit>(offset, 1));
+  ActionResult r = plain(2);
+  r.pop = true;
+  return r;
+}
+
+std::int32_t phDudeMark::match(const char* p, std::int32_t, PHSet&) {
+  return speaker_mark_slot(static_cast<unsigned char>(p[0])) >= 0 ? 1 : -1;
+}
+
+ActionResult phDudeMark::action(const char* p, std::int32_t offset, std::int32_t length,
+                                PHSet& state) {
+  if (take_escape(offset, state)) return plain(length);
+  CandyParseContext* ctx = context_of(state);
+  const int slot = speaker_mark_slot(static_cast<unsigned char>(p[0]));
+  if (!ctx || slot < 0) {
+    return inconsistent("phDudeMark::action", "phDudeMark::action called on something weird!",
+                        p);
+  }
+  ctx->current_color = slot;
+  ctx->runs.push_back(color_run(offset, slot));
+  ctx->edits.add(std::make_shared<SimpleMEdit>(offset, 1, "-"));
+  ActionResult r = plain(1);
+  r.pop = true;
+  r.push = ctx->after_mark_state;
+  return r;
+}
+
+std::int32_t phParenthMark::match(const char* p, std::int32_t, PHSet&) {
+  return p[0] == '(' || p[0] == '[' || p[0] == '{' ? 1 : -1;
+}
+
+ActionResult phParenthMark::action(const char* p, std::int32_t offset, std::int32_t length,
+                                   PHSet& state) {
+  if (take_escape(offset, state)) return plain(length);
+  HSBigState* big = dynamic_cast<HSBigState*>(&state);
+  if (!big || !big->context || !big->end_parenth) {
+    return inconsistent("phParenthMark::action", "no bracket state to enter.", p);
+  }
+  CandyParseContext* ctx = big->context;
+  HSEndParenth& group = *big->end_parenth;
+  group.expected_close = p[0] == '(' ? ')' : p[0] == '[' ? ']' : '}';
+  group.delete_brackets = p[0] == '{';
+  ctx->runs.push_back(color_run(offset, CANDY_BRACKET_SLOT));
+  if (group.delete_brackets) ctx->edits.add(std::make_shared<SimpleMEdit>(offset, 1));
+  ctx->restore_color = ctx->current_color;
+  ActionResult r = plain(1);
+  r.pop = true;
+  r.push = big->end_parenth;
+  return r;
+}
+
+std::int32_t phEndParenthMark::match(const char* p, std::int32_t, PHSet& state) {
+  HSEndParenth* group = dynamic_cast<HSEndParenth*>(&state);
+  if (!group) return -1;
+  int length;
+  const unsigned c = decode(p, &length);
+  return c == group->expected_close ? length : -1;
+}
+
+ActionResult phEndParenthMark::action(const char* p, std::int32_t offset, std::int32_t length,
+                                      PHSet& state) {
+  if (take_escape(offset, state)) return plain(length);
+  HSEndParenth* group = dynamic_cast<HSEndParenth*>(&state);
+  CandyParseContext* ctx = context_of(state);
+  if (!group || !ctx) {
+    return inconsistent("phEndParenthMark::action", "not inside brackets.", p);
+  }
+  ctx->runs.push_back(color_run(offset + length, ctx->restore_color));
+  if (group->delete_brackets) ctx->edits.add(std::make_shared<SimpleMEdit>(offset, length));
+  ActionResult r = plain(length);
+  r.pop = true;
+  r.push = ctx->marks_state;
+  return r;
+}
+
+std::int32_t phSkipSpaces::match(const char* p, std::int32_t, PHSet&) {
+  std::int32_t total = 0;
+  while (p[total]) {
+    int length;
+    const unsigned c = decode(p + total, &length);
+    if (!is_unicode_space(c)) break;
+    total += length;
+  }
+  return total > 0 ? total : -1;
+}
+
+ActionResult phSkipSpaces::action(const char*, std::int32_t, std::int32_t length, PHSet&) {
+  return plain(length);
+}
+
+// ---- states
+
+HSBase::HSBase(CandyParseContext* ctx) : HSBigState(ctx) {
+  handlers = {std::make_shared<phGenEscape>(), std::make_shared<phPaint>(),
+              std::make_shared<phMarkCondition>()};
+}
+
+ActionResult HSBase::fallback(const char* p, std::int32_t) { return plain(char_length(p)); }
+
+HSMarks::HSMarks(CandyParseContext* ctx) : HSBigState(ctx) {
+  end_parenth = std::make_shared<HSEndParenth>(ctx);
+  handlers = {std::make_shared<phGenEscape>(),       std::make_shared<phPaint>(),
+              std::make_shared<phDudeParenthMark>(), std::make_shared<phDudeMark>(),
+              std::make_shared<phParenthMark>(),     std::make_shared<phSkipSpaces>()};
+}
+
+ActionResult HSMarks::fallback(const char* p, std::int32_t) {
+  ActionResult r = plain(char_length(p));
+  r.pop = true;
+  return r;
+}
+
+HSAfterDude::HSAfterDude(CandyParseContext* ctx) : HSBigState(ctx) {
+  end_parenth = std::make_shared<HSEndParenth>(ctx);
+  handlers = {std::make_shared<phGenEscape>(), std::make_shared<phParenthMark>()};
+}
+
+ActionResult HSAfterDude::fallback(const char*, std::int32_t) {
+  ActionResult r;
+  r.pop = true;
+  return r;
+}
+
+HSEndParenth::HSEndParenth(CandyParseContext* ctx) : HSBigState(ctx) {
+  handlers = {std::make_shared<phGenEscape>(), std::make_shared<phEndParenthMark>(),
+              std::make_shared<phPaint>()};
+}
+
+ActionResult HSEndParenth::fallback(const char* p, std::int32_t) {
+  return plain(char_length(p));
+}
+
+// ---- driver
+
+void drive_parser(const char* text, std::shared_ptr<PHSet> initial) {
+  std::shared_ptr<PHSet> current = std::move(initial);
+  std::vector<std::shared_ptr<PHSet>> stack;
+  const char* p = text;
+  while (*p && current) {
+    ActionResult r = current->step(p, static_cast<std::int32_t>(p - text));
+    if (r.pop) {
+      if (stack.empty()) {
+        current = nullptr;
+      } else {
+        current = stack.back();
+        stack.pop_back();
+      }
+    }
+    if (r.push) {
+      if (current) stack.push_back(current);
+      current = r.push;
+    }
+    // Never step back or past the end of the text.
+    for (std::int32_t i = 0; i < r.skip && *p; ++i) ++p;
+  }
+}
+
+CandyParseResult CandyParse(const std::string& text, std::int32_t carried_color) {
+  CandyParseContext ctx(carried_color);
+  ctx.marks_state = std::make_shared<HSMarks>(&ctx);
+  ctx.after_mark_state = std::make_shared<HSAfterDude>(&ctx);
+  drive_parser(text.c_str(), std::make_shared<HSBase>(&ctx));
+  if (ctx.runs.empty() || ctx.runs.front().position > 0) {
+    ctx.runs.insert(ctx.runs.begin(), color_run(0, carried_color));
+  }
+  CandyParseResult result;
+  result.end_color = ctx.current_color;
+  result.runs = std::move(ctx.runs);
+  result.edits = ctx.edits;
+  // The states point back at the context, which ends here.
+  ctx.marks_state.reset();
+  ctx.after_mark_state.reset();
+  return result;
+}

@@ -1,0 +1,39 @@
+// .srt style tags in display texts: <b>, <i>, <u>, <s>, their closing forms and
+// <font color=...>...</font>, turned into style runs and removed from the text.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/medit.h"
+#include "model/paint.h"
+#include "model/run_fixup.h"
+#include "model/sub_morph.h"
+
+// The CSS named colours (lower case) as 0xRRGGBB00.
+const std::map<std::string, std::uint32_t>& srt_color_names();
+
+// Reads the colour of a font tag's attribute text ("color=red", "color = \"#FF8000\"").
+// False when it names no usable colour. RGB black comes back as the toolkit's black, which
+// is not a candy slot.
+bool parse_font_color(const std::string& attributes, std::int32_t& color);
+
+// The tags of one subtitle.
+class SrtTagSyntax {
+ public:
+  // Fills runs (starting from the existing runs) and edits; always true.
+  bool parse(const std::string& text, const std::vector<Paint>& existing);
+
+  std::vector<Paint> runs;           // at positions of the text as parsed
+  ComposedMEdit edits;               // removes the tags and escaping backslashes
+  std::vector<std::size_t> open_fonts;  // indexes into runs of unclosed font tags
+};
+
+// The chain stage: every non-comment subtitle's tags become runs.
+class SrtTagFormat : public SubMorph {
+ public:
+  int morph(Subtitle& sub, ParseErrorList& errors, bool dry) override;
+};
