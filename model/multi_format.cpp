@@ -100,8 +100,14 @@ std::string escape_part(const std::string& display_text, bool first, bool commen
     const std::string line = display_text.substr(start, stop - start);
     std::string stored;
     if (is_blank_line(line)) {
-      // A line holding a lone backslash shows as an empty line and ends nothing.
-      stored = "\\";
+      // A line holding a lone backslash shows as an empty line and ends nothing. Its blanks
+      // go: a plain-text file could not keep them.
+      out += "\\";
+      first_line = false;
+      if (nl == std::string::npos) break;
+      out += '\n';
+      start = nl + 1;
+      continue;
     } else if (line == "===") {
       stored = "\\";
     } else if (first_line && first && !comment &&

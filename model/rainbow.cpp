@@ -61,6 +61,13 @@ void SrtTagsRC::style(const Paint& p) {
     }
   }
   Paint::merge_into(state, p);
+  // The state says what is open: a style that leaves an attribute or the colour unset has
+  // just closed it. (Styles from the walk only ever add to their mask, so for them this
+  // changes nothing.)
+  for (const TagBit& t : kTagOrder) {
+    if (!is_on(p, t.bit)) state.values &= ~t.bit;
+  }
+  if (!p_color) state.mask &= ~PAINT_COLOR;
 }
 
 void SrtTagsRC::clear() { output.clear(); }

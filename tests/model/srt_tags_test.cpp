@@ -115,7 +115,9 @@ TEST(SrtTags, FontColourSpellings) {
     SCOPED_TRACE(c.attributes);
     std::int32_t color = -1;
     EXPECT_EQ(parse_font_color(c.attributes, color), c.ok);
-    if (c.ok) EXPECT_EQ(static_cast<std::uint32_t>(color), c.color);
+    if (c.ok) {
+      EXPECT_EQ(static_cast<std::uint32_t>(color), c.color);
+    }
   }
   EXPECT_EQ(srt_color_names().size(), 148u);
   EXPECT_EQ(srt_color_names().at("cyan"), 0x00FFFF00u);
