@@ -152,6 +152,9 @@ ErrorCode ReadTxt(const char* text, SubList& list) {
 
 ErrorCode WriteTxt(const SubList& list, std::string& out) {
     const size_t begin = out.size();
+    size_t needed = begin;
+    for (const Subtitle& sub : list) needed += sub.source_text.size() + 2;
+    out.reserve(needed);
     bool last_empty = false;
     for (const Subtitle& sub : list) {
         out += sub.source_text;

@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 
 #include "model/plain_text_format.h"
 #include "model/sub_list.h"
@@ -161,22 +160,44 @@ ErrorCode split_ms(int ms, int& hours, int& minutes, int& seconds, int& millis) 
     return hours >= 100 ? ERR_TIME_RANGE : ERR_OK;
 }
 
+namespace {
+
+void append_two(std::string& out, int v) {
+    out += static_cast<char>('0' + v / 10);
+    out += static_cast<char>('0' + v % 10);
+}
+
+// "HH:MM:SS,mmm" of a time already known to lie in 0..SRT_MAX_TIME.
+void append_time_code(std::string& out, int ms) {
+    int h, m, s, milli;
+    split_ms(ms, h, m, s, milli);
+    append_two(out, h);
+    out += ':';
+    append_two(out, m);
+    out += ':';
+    append_two(out, s);
+    out += ',';
+    out += static_cast<char>('0' + milli / 100);
+    append_two(out, milli % 100);
+}
+
+}  // namespace
+
 ErrorCode format_srt_header(std::string& out, int start, int duration, int number) {
-    char buffer[80];
+    // Written by hand: this runs once per subtitle on every save and change test.
     if (start == UNTIMED) {
-        std::snprintf(buffer, sizeof buffer, "%i\n99:59:59,999 --> 99:59:59,999\n", number);
-        out += buffer;
+        out += std::to_string(number);
+        out += "\n99:59:59,999 --> 99:59:59,999\n";
         return ERR_OK;
     }
     const int64_t end = static_cast<int64_t>(start) + duration;
-    if (start < 0 || end < 0 || end > INT_MAX) return ERR_TIME_RANGE;
-    int h1, m1, s1, ms1, h2, m2, s2, ms2;
-    if (split_ms(start, h1, m1, s1, ms1) != ERR_OK ||
-        split_ms(static_cast<int>(end), h2, m2, s2, ms2) != ERR_OK)
-        return ERR_TIME_RANGE;
-    std::snprintf(buffer, sizeof buffer, "%i\n%02i:%02i:%02i,%03i --> %02i:%02i:%02i,%03i\n",
-                  number, h1, m1, s1, ms1, h2, m2, s2, ms2);
-    out += buffer;
+    if (start < 0 || end < 0 || start > SRT_MAX_TIME || end > SRT_MAX_TIME) return ERR_TIME_RANGE;
+    out += std::to_string(number);
+    out += '\n';
+    append_time_code(out, start);
+    out += " --> ";
+    append_time_code(out, static_cast<int>(end));
+    out += '\n';
     return ERR_OK;
 }
 
@@ -187,6 +208,9 @@ ErrorCode ReadSrt(const char* text, ParseErrorList& errors, SubList& list, int l
 }
 
 ErrorCode WriteSrt(const SubList& list, std::string& out) {
+    size_t needed = out.size();
+    for (const Subtitle& sub : list) needed += sub.source_text.size() + 48;
+    out.reserve(needed);
     int number = 0;
     for (const Subtitle& sub : list) {
         ErrorCode code = format_srt_header(out, sub.start, sub.duration, ++number);

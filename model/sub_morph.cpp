@@ -1,6 +1,9 @@
 #include "model/sub_morph.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "model/medit.h"
 #include "model/string_helpers.h"
@@ -77,24 +80,38 @@ bool BaseFormat::detect(SubList&, ParseErrorList&) {
 }
 
 int BSlashCollapser::morph(Subtitle& sub, ParseErrorList&, bool dry) {
+    // The same result as recording one deletion per run in a composed edit and performing
+    // it, done in one pass so that a text full of backslashes costs linear time.
     const std::string& t = sub.display_text;
-    ComposedMEdit edits;
-    bool any = false;
-    for (size_t i = 0; i < t.size();) {
-        if (t[i] != '\\') {
-            ++i;
-            continue;
-        }
+    size_t i = t.find('\\');
+    if (i == std::string::npos || dry) return 0;
+    std::string out;
+    out.reserve(t.size());
+    // For each deletion: the offset behind it (in the scanned text) and the bytes deleted
+    // up to and including it.
+    std::vector<std::pair<size_t, int>> cuts;
+    size_t copied = 0;
+    int deleted = 0;
+    for (; i != std::string::npos; i = t.find('\\', i)) {
         size_t k = 1;
         while (i + k < t.size() && t[i + k] == '\\') ++k;
-        edits.add(
-            std::make_shared<SimpleMEdit>(static_cast<int>(i), static_cast<int>((k + 1) / 2)));
-        any = true;
+        const size_t cut = (k + 1) / 2;  // the run keeps half of itself, rounded down
+        out.append(t, copied, i - copied);
+        copied = i + cut;
+        deleted += static_cast<int>(cut);
+        cuts.emplace_back(i + cut, deleted);
         i += k;
     }
-    if (!dry && any) {
-        edits.shift_paints(sub.paints);
-        edits.apply(sub.display_text);
+    out.append(t, copied, std::string::npos);
+    // A run moves back by every deletion that ends at or before it; a run inside a deleted
+    // range moves only by the deletions before that range.
+    for (Paint& p : sub.paints) {
+        if (p.position < 0) continue;
+        auto it = std::upper_bound(
+            cuts.begin(), cuts.end(), static_cast<size_t>(p.position),
+            [](size_t pos, const std::pair<size_t, int>& c) { return pos < c.first; });
+        if (it != cuts.begin()) p.position -= std::prev(it)->second;
     }
+    sub.display_text.swap(out);
     return 0;
 }

@@ -1,4 +1,8 @@
+<<<<<<< HEAD
 #include "model/sub_morph.h"
+=======
+#include <memory>
+>>>>>>> 3eacceb (Subtitle-file fuzz target with seed corpus, load/save benchmark; one-pass backslash collapse and header writing)
 
 #include <gtest/gtest.h>
 
@@ -106,6 +110,56 @@ TEST(BaseFormat, CutsThePrefixWithTheRuns) {
     EXPECT_EQ(s.paints[0].position, 0);
     SubList none;
     EXPECT_TRUE(base.detect(none, errors));
+}
+
+// The one-pass collapse must equal one deletion per run recorded in a composed edit.
+TEST(BSlashCollapser, MatchesTheComposedEditOfItsDeletions) {
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 500; ++round) {
+        std::string text;
+        const unsigned length = next(24);
+        for (unsigned i = 0; i < length; ++i)
+            text += next(2) ? '\\' : static_cast<char>('a' + next(3));
+        PaintList runs;
+        for (int pos = 0, n = next(6); n > 0; --n) {
+            pos += next(5);
+            Paint p;
+            p.position = pos;
+            p.mask = PAINT_COLOR;
+            p.color = n;
+            runs.push_back(p);
+        }
+        ComposedMEdit edits;
+        for (size_t i = 0; i < text.size();) {
+            if (text[i] != '\\') {
+                ++i;
+                continue;
+            }
+            size_t k = 0;
+            while (i + k < text.size() && text[i + k] == '\\')
+                ++k;
+            edits.add(std::make_shared<SimpleMEdit>(static_cast<int>(i), static_cast<int>((k + 1) / 2)));
+            i += k;
+        }
+        std::string expected_text = text;
+        PaintList expected_runs = runs;
+        edits.apply(expected_text);
+        edits.shift_paints(expected_runs);
+
+        Subtitle s;
+        s.display_text = text;
+        s.paints = runs;
+        ParseErrorList errors;
+        BSlashCollapser().morph(s, errors, false);
+        ASSERT_EQ(s.display_text, expected_text) << text;
+        ASSERT_EQ(s.paints.size(), expected_runs.size());
+        for (size_t i = 0; i < runs.size(); ++i)
+            ASSERT_EQ(s.paints[i].position, expected_runs[i].position) << text << " run " << i;
+    }
 }
 
 // A stage that counts its calls and fails on the subtitle whose source text is "fail".

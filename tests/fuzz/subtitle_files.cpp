@@ -1,0 +1,79 @@
+// Arbitrary bytes through the whole subtitle-file path: text form, format guess, both
+// readers, the chain and both writers. A text that parses must write and read back as the
+// same subtitles.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "model/sub_list.h"
+#include "model/subtitle_doc.h"
+#include "model/subtitle_formats.h"
+#include "model/text_file_format.h"
+
+namespace {
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "round trip broken: %s\n", what);
+        std::abort();
+    }
+}
+
+void check_same(const SubList& a, const SubList& b, bool timed) {
+    check(a.count() == b.count(), "subtitle count");
+    auto j = b.begin();
+    for (const Subtitle& s : a) {
+        check(s.source_text == j->source_text, "source text");
+        check(s.display_text == j->display_text, "display text");
+        check(s.flags == j->flags, "flags");
+        if (timed) {
+            check(s.start == j->start, "start");
+            check(s.duration == j->duration, "duration");
+        }
+        ++j;
+    }
+}
+
+void round_trip(const std::string& text, SubtitleFileFormat format, CandyMode candy) {
+    SubList list;
+    if (SubtitleFormats::Parse(text.c_str(), list, ParseOptions{format, candy}) != ERR_OK) return;
+    std::string out;
+    const int count = serialize_subtitles(list, out);
+    check(count == list.count(), "serialise");
+    SubList again;
+    check(SubtitleFormats::Parse(out.c_str(), again, ParseOptions{format, candy}) == ERR_OK,
+          "reparse");
+    check_same(list, again, format == FORMAT_SRT);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const char* bytes = reinterpret_cast<const char*>(data);
+    const uint8_t candy = size ? data[0] % 4 : 0;
+
+    // The readers also take raw, undecoded text (carriage returns and all).
+    const std::string raw(bytes, strnlen(bytes, size));
+    round_trip(raw, FORMAT_TXT, candy);
+    round_trip(raw, FORMAT_SRT, candy);
+
+    TextFileFormat form;
+    std::string text;
+    if (decode_text_file(bytes, size, form, text) != ERR_OK) return 0;
+    SubtitleFormats::GuessFormat(text.c_str());
+    round_trip(text, FORMAT_TXT, candy);
+    round_trip(text, FORMAT_SRT, candy);
+
+    SubtitleDoc doc;
+    if (doc.set_from_utf8(text.c_str(), "fuzz", ParseOptions{FORMAT_GUESS, candy}) >= 0) {
+        std::string saved;
+        if (serialize_subtitles(*doc.subs, saved) >= 0) {
+            doc.text_form = form;
+            std::string encoded;
+            encode_text_file(saved, form, encoded);
+        }
+        doc.has_unsaved_changes();
+    }
+    return 0;
+}
