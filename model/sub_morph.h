@@ -49,6 +49,6 @@ public:
 // stage of a fresh chain run, or null when this build has no such stage; a missing stage
 // is skipped (it detects nothing and changes nothing). They live in model/multi_format.cpp,
 // model/candy_format.cpp and model/srt_tags.cpp.
-std::unique_ptr<SubMorph> make_multi_format();     // "===" parts
-std::unique_ptr<SubMorph> make_candy_format();     // colour marks into candy colours
-std::unique_ptr<SubMorph> make_srt_tag_format();   // .srt style tags into runs
+std::unique_ptr<SubMorph> make_multi_format();    // "===" parts
+std::unique_ptr<SubMorph> make_candy_format();    // colour marks into candy colours
+std::unique_ptr<SubMorph> make_srt_tag_format();  // .srt style tags into runs

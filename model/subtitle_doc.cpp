@@ -1,17 +1,16 @@
 #include "model/subtitle_doc.h"
 
+#include <FL/filename.H>
+#include <FL/fl_utf8.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <FL/filename.H>
-#include <FL/fl_utf8.h>
 
 #include "model/debug_log.h"
 
@@ -20,8 +19,7 @@ void content_hash(const std::string& text, unsigned char out[4]) {
     uint32_t i = 0;
     for (char ch : text) {
         const uint8_t a = static_cast<uint8_t>(ch);
-        if (a == 0)
-            break;
+        if (a == 0) break;
         const uint32_t c = static_cast<uint32_t>(a) * i;
         h0 ^= static_cast<uint8_t>(c & 0xFF);
         h1 ^= static_cast<uint8_t>((c >> 8) & 0xFF);
@@ -50,12 +48,10 @@ bool write_all(int fd, const char* data, std::size_t length) {
     while (length > 0) {
         ssize_t n = ::write(fd, data, length);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
-        if (n == 0)
-            return false;
+        if (n == 0) return false;
         data += n;
         length -= static_cast<std::size_t>(n);
     }
@@ -71,8 +67,7 @@ int create_temp_in(const std::string& dir, std::string& temp_path) {
                       ++counter, std::rand() & 0xFFFF);
         temp_path = dir.empty() ? std::string(name) : dir + name;
         int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
 }
@@ -83,9 +78,13 @@ SubtitleDoc::SubtitleDoc() : subs(new SubList) {
     std::memset(hash, 0, sizeof hash);
 }
 
-SubtitleDoc::~SubtitleDoc() { delete subs; }
+SubtitleDoc::~SubtitleDoc() {
+    delete subs;
+}
 
-void SubtitleDoc::set_file_name(const char* name) { file_name = name ? name : ""; }
+void SubtitleDoc::set_file_name(const char* name) {
+    file_name = name ? name : "";
+}
 
 void SubtitleDoc::compute_hash(unsigned char out[4]) const {
     std::string text;
@@ -101,12 +100,10 @@ bool SubtitleDoc::has_unsaved_changes() const {
 SubList* SubtitleDoc::utf8_to_subs2(SubList* list, const char* text,
                                     const ParseOptions& options) const {
     const bool created = list == nullptr;
-    if (created)
-        list = new SubList;
-    if (!text)
-        return list;
-    if (static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
-        static_cast<unsigned char>(text[2]) == 0xBF)
+    if (created) list = new SubList;
+    if (!text) return list;
+    if (static_cast<unsigned char>(text[0]) == 0xEF &&
+        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
         text += 3;
     ErrorCode code = SubtitleFormats::Parse(text, *list, options);
     if (code == ERR_OK) {
@@ -114,8 +111,7 @@ SubList* SubtitleDoc::utf8_to_subs2(SubList* list, const char* text,
         return list;
     }
     debug_log("SubtitleDoc::utf8_to_subs2", DBG_FILE, "Failed to parse subtitles! Err: %i\n", code);
-    if (created)
-        delete list;
+    if (created) delete list;
     return nullptr;
 }
 
@@ -123,8 +119,7 @@ int SubtitleDoc::set_from_utf8(const char* text, const char* name, const ParseOp
     subs->clear();
     SubList* parsed = utf8_to_subs2(subs, text, options);
     set_file_name(name);
-    if (!parsed)
-        subs->clear();
+    if (!parsed) subs->clear();
     compute_hash(hash);
     return parsed ? subs->count() : -1;
 }
@@ -133,36 +128,30 @@ int SubtitleDoc::load_file(const char* path, const ParseOptions& options) {
     std::size_t length = 0;
     ErrorCode code = ERR_OK;
     char* bytes = read_whole_file(path, length, code);
-    if (!bytes)
-        return -code;
+    if (!bytes) return -code;
     TextFileFormat form;
     std::string text;
     code = decode_text_file(bytes, length, form, text);
     std::free(bytes);
-    if (code != ERR_OK)
-        return -code;
+    if (code != ERR_OK) return -code;
     text_form = form;
     return set_from_utf8(text.c_str(), path, options);
 }
 
 int SubtitleDoc::save_file(const char* path) {
-    if (!path)
-        return -ERR_FILE_OPEN;
+    if (!path) return -ERR_FILE_OPEN;
     std::string target = path;
     apply_extension(target);
     std::string text;
     const int count = serialize_subtitles(*subs, text);
-    if (count < 0)
-        return -ERR_COUNT_MISMATCH;
+    if (count < 0) return -ERR_COUNT_MISMATCH;
     unsigned char saved_hash[4];
     hash_serialized(count, text, saved_hash);
     std::string bytes;
     ErrorCode code = encode_text_file(text, text_form, bytes);
-    if (code != ERR_OK)
-        return -code;
+    if (code != ERR_OK) return -code;
     code = write_whole_file(target.c_str(), bytes.data(), bytes.size());
-    if (code != ERR_OK)
-        return -code;
+    if (code != ERR_OK) return -code;
     std::memcpy(hash, saved_hash, 4);
     return count;
 }
@@ -176,16 +165,14 @@ void SubtitleDoc::apply_extension(std::string& path) const {
 void SubtitleDoc::set_versioned_name(const char* name) {
     std::string dir, base, ext;
     split_path(name ? name : "unnamed", dir, base, ext);
-    if (base.empty())
-        split_path("unnamed", dir, base, ext);
+    if (base.empty()) split_path("unnamed", dir, base, ext);
     ext = (subs->flags & LIST_TIMED) ? "srt" : "txt";
     const std::size_t dash = base.rfind('-');
     if (dash != std::string::npos && dash + 2 < base.size() && base[dash + 1] == 'v') {
         unsigned long number = 0;
         for (std::size_t i = dash + 2; i < base.size() && base[i] >= '0' && base[i] <= '9'; ++i) {
             number = number * 10 + static_cast<unsigned long>(base[i] - '0');
-            if (number > 0x7FFFFFFE)
-                break;  // keeps "%i" of number + 1 in range
+            if (number > 0x7FFFFFFE) break;  // keeps "%i" of number + 1 in range
         }
         if (number == 0) {
             base += "-v1";
@@ -238,8 +225,7 @@ char* read_whole_file(const char* path, std::size_t& length, ErrorCode& code) {
 }
 
 ErrorCode write_whole_file(const char* path, const char* data, std::size_t length) {
-    if (!path || !*path)
-        return ERR_FILE_OPEN;
+    if (!path || !*path) return ERR_FILE_OPEN;
     // Replace what a symbolic link points at, not the link.
     std::string target = path;
     if (char* real = ::realpath(path, nullptr)) {
@@ -250,15 +236,13 @@ ErrorCode write_whole_file(const char* path, const char* data, std::size_t lengt
     const std::string dir = target.substr(0, static_cast<std::size_t>(name - target.c_str()));
     std::string temp;
     const int fd = create_temp_in(dir, temp);
-    if (fd < 0)
-        return ERR_FILE_OPEN;
+    if (fd < 0) return ERR_FILE_OPEN;
     struct stat old;
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         (void)::fchmod(fd, old.st_mode & 07777);  // keep the old file's permissions
     bool ok = write_all(fd, data, length) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0)
-        ok = false;
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
     if (!ok) {
         ::unlink(temp.c_str());
         return ERR_FILE_WRITE;
@@ -277,8 +261,7 @@ void split_path(const std::string& path, std::string& dir, std::string& base, st
 
 std::string join_path(const std::string& dir, const std::string& base, const std::string& ext) {
     std::string out = dir;
-    if (!out.empty() && out.back() != '/')
-        out += '/';
+    if (!out.empty() && out.back() != '/') out += '/';
     out += base;
     out += '.';
     out += ext;

@@ -8,15 +8,13 @@
 
 inline std::vector<std::string> source_texts(const SubList& list) {
     std::vector<std::string> out;
-    for (const Subtitle& s : list)
-        out.push_back(s.source_text);
+    for (const Subtitle& s : list) out.push_back(s.source_text);
     return out;
 }
 
 inline std::vector<std::string> display_texts(const SubList& list) {
     std::vector<std::string> out;
-    for (const Subtitle& s : list)
-        out.push_back(s.display_text);
+    for (const Subtitle& s : list) out.push_back(s.display_text);
     return out;
 }
 

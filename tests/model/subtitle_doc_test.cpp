@@ -1,19 +1,19 @@
-#include <csignal>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include "model/subtitle_doc.h"
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "formats_test_util.h"
-#include "model/subtitle_doc.h"
 
 namespace {
 
@@ -64,13 +64,18 @@ ParseOptions options_for(const std::string& name) {
 }
 
 TEST_F(SubtitleDocFiles, RoundTripsAreByteIdenticalInEveryLineEndAndDropTheMark) {
-    struct Case { const char* name; int count; const char* newline; bool bom; };
+    struct Case {
+        const char* name;
+        int count;
+        const char* newline;
+        bool bom;
+    };
     const Case cases[] = {
-        {"talk_lf.txt", 5, "", false},     {"talk_crlf.txt", 5, "\r\n", false},
-        {"talk_lfcr.txt", 5, "\n\r", false}, {"talk_cr.txt", 5, "\r", false},
-        {"talk_bom.txt", 5, "\r\n", true},  {"timed_lf.srt", 5, "", false},
+        {"talk_lf.txt", 5, "", false},        {"talk_crlf.txt", 5, "\r\n", false},
+        {"talk_lfcr.txt", 5, "\n\r", false},  {"talk_cr.txt", 5, "\r", false},
+        {"talk_bom.txt", 5, "\r\n", true},    {"timed_lf.srt", 5, "", false},
         {"timed_crlf.srt", 5, "\r\n", false}, {"timed_lfcr.srt", 5, "\n\r", false},
-        {"timed_cr.srt", 5, "\r", false},   {"timed_bom.srt", 5, "", true},
+        {"timed_cr.srt", 5, "\r", false},     {"timed_bom.srt", 5, "", true},
         {"trailing_blank.txt", 3, "", false},
     };
     for (const Case& c : cases) {
@@ -100,8 +105,8 @@ TEST_F(SubtitleDocFiles, LoadedFixturesHoldTheirSubtitles) {
     SubtitleDoc txt;
     ASSERT_EQ(txt.load_file((FIXTURES + "talk_crlf.txt").c_str(), ParseOptions{0, CANDY_OFF}), 5);
     EXPECT_EQ(source_texts(*txt.subs),
-              (Texts{"(*)*Ann: Dobrý večer.\n@Bob: Příliš žluťoučký kůň", "#a comment for the operator",
-                     "", "[sighs] \\*not a mark", "Last line"}));
+              (Texts{"(*)*Ann: Dobrý večer.\n@Bob: Příliš žluťoučký kůň",
+                     "#a comment for the operator", "", "[sighs] \\*not a mark", "Last line"}));
     EXPECT_EQ(txt.subs->at(0)->flags, SUB_MARKED);
     EXPECT_EQ(txt.subs->at(1)->flags, SUB_COMMENT);
     EXPECT_FALSE(txt.subs->flags & LIST_TIMED);
@@ -132,14 +137,16 @@ TEST_F(SubtitleDocFiles, MissingEmptyAndUnreadableFilesGiveTheirCodes) {
         std::strcpy(addr.sun_path, sock_path.c_str());
         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     }
-    struct Case { std::string path; int result; };
+    struct Case {
+        std::string path;
+        int result;
+    };
     std::vector<Case> cases = {
         {dir + "missing.txt", -100},
         {FIXTURES + "empty.txt", -102},
         {dir + "folder.txt", -102},
     };
-    if (have_socket)
-        cases.push_back({sock_path, -101});
+    if (have_socket) cases.push_back({sock_path, -101});
     for (const Case& c : cases) {
         SubtitleDoc doc;
         doc.set_file_name("before");
@@ -167,7 +174,8 @@ TEST_F(SubtitleDocFiles, AParseFailureLeavesTheDocumentEmptyButNamed) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(doc.load_file((dir + "bad.srt").c_str(), ParseOptions{FORMAT_SRT, 0}), -1);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("(SubtitleDoc::utf8_to_subs2) Failed to parse subtitles! Err: 301\n"), std::string::npos);
+    EXPECT_NE(log.find("(SubtitleDoc::utf8_to_subs2) Failed to parse subtitles! Err: 301\n"),
+              std::string::npos);
     EXPECT_NE(log.find("line 4: This makes no sense: \"nonsense\""), std::string::npos);
     EXPECT_EQ(doc.subs->count(), 0);
     EXPECT_EQ(doc.file_name, dir + "bad.srt");
@@ -178,18 +186,23 @@ TEST_F(SubtitleDocFiles, OverlappingTimesAreCappedOnLoad) {
     SubtitleDoc doc;
     ASSERT_EQ(doc.load_file((FIXTURES + "overlap.srt").c_str(), ParseOptions{}), 3);
     std::vector<int> durations;
-    for (const Subtitle& s : *doc.subs)
-        durations.push_back(s.duration);
+    for (const Subtitle& s : *doc.subs) durations.push_back(s.duration);
     EXPECT_EQ(durations, (std::vector<int>{2000, 1000, 1000}));
     // The capped durations are the loaded content: nothing to save yet.
     EXPECT_FALSE(doc.has_unsaved_changes());
 }
 
 TEST_F(SubtitleDocFiles, SavingForcesTheExtensionByTiming) {
-    struct Case { bool timed; const char* path; const char* written; };
+    struct Case {
+        bool timed;
+        const char* path;
+        const char* written;
+    };
     const Case cases[] = {
-        {true, "out.txt", "out.srt"},  {false, "out2.srt", "out2.txt"},
-        {false, "plain", "plain.txt"}, {true, "x.tar.gz", "x.tar.srt"},
+        {true, "out.txt", "out.srt"},
+        {false, "out2.srt", "out2.txt"},
+        {false, "plain", "plain.txt"},
+        {true, "x.tar.gz", "x.tar.srt"},
     };
     for (const Case& c : cases) {
         SubtitleDoc doc;
@@ -201,7 +214,8 @@ TEST_F(SubtitleDocFiles, SavingForcesTheExtensionByTiming) {
         doc.subs->append(s);
         EXPECT_EQ(doc.save_file((dir + c.path).c_str()), 1);
         EXPECT_TRUE(exists(dir + c.written)) << c.written;
-        EXPECT_EQ(read_bytes(dir + c.written), c.timed ? "1\n00:00:00,000 --> 00:00:01,000\nHi\n" : "Hi\n");
+        EXPECT_EQ(read_bytes(dir + c.written),
+                  c.timed ? "1\n00:00:00,000 --> 00:00:01,000\nHi\n" : "Hi\n");
     }
 }
 
@@ -271,7 +285,8 @@ TEST_F(SubtitleDocFiles, SavingKeepsPermissionsAndSymbolicLinks) {
 }
 
 TEST_F(SubtitleDocFiles, EmptySubtitlesAtTheEndSurviveSaveAndReload) {
-    const std::vector<Texts> cases = {{"A", ""}, {""}, {"A", "", ""}, {"", "B", ""}, {"A", "", "B"}, {}};
+    const std::vector<Texts> cases = {{"A", ""},     {""},           {"A", "", ""},
+                                      {"", "B", ""}, {"A", "", "B"}, {}};
     for (const Texts& subs : cases) {
         SubtitleDoc doc;
         for (const std::string& t : subs) {
@@ -300,7 +315,9 @@ TEST(SubtitleDoc, HashFollowsTheSavedForm) {
     SubtitleDoc doc;
     EXPECT_EQ(std::vector<int>(doc.hash, doc.hash + 4), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_FALSE(doc.has_unsaved_changes());
-    ASSERT_EQ(doc.set_from_utf8("\xef\xbb\xbfHello\n\nWorld\n", "talk.txt", ParseOptions{FORMAT_TXT, 0}), 2);
+    ASSERT_EQ(
+        doc.set_from_utf8("\xef\xbb\xbfHello\n\nWorld\n", "talk.txt", ParseOptions{FORMAT_TXT, 0}),
+        2);
     EXPECT_EQ(doc.subs->at(0)->source_text, "Hello");
     EXPECT_EQ(doc.file_name, "talk.txt");
     EXPECT_FALSE(doc.has_unsaved_changes());
@@ -324,7 +341,8 @@ TEST(SubtitleDoc, UsesAGivenListOrMakesOne) {
     SubList mine;
     EXPECT_EQ(doc.utf8_to_subs2(&mine, "A\n\nB\n", ParseOptions{FORMAT_TXT, 0}), &mine);
     EXPECT_EQ(mine.count(), 2);
-    SubList* made = doc.utf8_to_subs2(nullptr, "1\n00:00:01,000 --> 00:00:02,000\nA\n", ParseOptions{});
+    SubList* made =
+        doc.utf8_to_subs2(nullptr, "1\n00:00:01,000 --> 00:00:02,000\nA\n", ParseOptions{});
     ASSERT_TRUE(made);
     EXPECT_TRUE(made->flags & LIST_TIMED);
     delete made;
@@ -335,7 +353,12 @@ TEST(SubtitleDoc, UsesAGivenListOrMakesOne) {
 }
 
 TEST(SubtitleDoc, NamesPathsAndVersions) {
-    struct Split { const char* path; const char* dir; const char* base; const char* ext; };
+    struct Split {
+        const char* path;
+        const char* dir;
+        const char* base;
+        const char* ext;
+    };
     const Split splits[] = {
         {"a/talk.txt", "a/", "talk", "txt"}, {"talk", "", "talk", ""},
         {"x.tar.gz", "", "x.tar", "gz"},     {"dir.d/talk", "dir.d/", "talk", ""},
@@ -352,11 +375,15 @@ TEST(SubtitleDoc, NamesPathsAndVersions) {
     EXPECT_EQ(join_path("a/", "b", "srt"), "a/b.srt");
     EXPECT_EQ(join_path("", "b", ""), "b.");
 
-    struct Version { bool timed; const char* name; const char* suggested; };
+    struct Version {
+        bool timed;
+        const char* name;
+        const char* suggested;
+    };
     const Version versions[] = {
         {false, "dir/talk.txt", "dir/talk-v1.txt"}, {true, "dir/talk-v1.txt", "dir/talk-v2.srt"},
-        {false, "talk-v9x.txt", "talk-v10.txt"},   {false, "talk-v", "talk-v-v1.txt"},
-        {false, "talk-vx.txt", "talk-vx-v1.txt"},  {false, "talk-v0.txt", "talk-v0-v1.txt"},
+        {false, "talk-v9x.txt", "talk-v10.txt"},    {false, "talk-v", "talk-v-v1.txt"},
+        {false, "talk-vx.txt", "talk-vx-v1.txt"},   {false, "talk-v0.txt", "talk-v0-v1.txt"},
         {false, nullptr, "unnamed-v1.txt"},         {true, "dir/.srt", "unnamed-v1.srt"},
     };
     for (const Version& c : versions) {
