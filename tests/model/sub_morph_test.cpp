@@ -1,8 +1,6 @@
-<<<<<<< HEAD
 #include "model/sub_morph.h"
-=======
+
 #include <memory>
->>>>>>> 3eacceb (Subtitle-file fuzz target with seed corpus, load/save benchmark; one-pass backslash collapse and header writing)
 
 #include <gtest/gtest.h>
 
