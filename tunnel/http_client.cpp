@@ -125,8 +125,8 @@ bool HttpRequest::Setup(int method_, const std::string& host_, const std::string
     version.clear();
     requestText.clear();
     headerText.clear();
-    responseBuffer.consume(responseBuffer.size());
-    requestBuffer.consume(requestBuffer.size());
+    responseBuffer->consume(responseBuffer->size());
+    requestBuffer->consume(requestBuffer->size());
 
     headers["Host"] = host;
     char length[32];
@@ -170,11 +170,11 @@ const std::string& HttpRequest::BuildRequestText() {
 }
 
 bool HttpRequest::ParseStatusLine() {
-    std::string data = buffer_text(responseBuffer);
+    std::string data = buffer_text(*responseBuffer);
     std::size_t eol = data.find('\n');
     std::size_t used = eol == std::string::npos ? data.size() : eol + 1;
     std::string line = data.substr(0, eol == std::string::npos ? data.size() : eol);
-    responseBuffer.consume(used);
+    responseBuffer->consume(used);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     headerText = line;
 
@@ -198,7 +198,7 @@ bool HttpRequest::ParseStatusLine() {
 }
 
 bool HttpRequest::ParseHeaders() {
-    std::string data = buffer_text(responseBuffer);
+    std::string data = buffer_text(*responseBuffer);
     std::size_t pos = 0;
     bool ended = false;
     headerText.clear();
@@ -219,7 +219,7 @@ bool HttpRequest::ParseHeaders() {
         std::string value = trimmed(line.substr(colon + 1));
         responseHeaders.emplace(name, value);  // the first occurrence counts
     }
-    responseBuffer.consume(pos);
+    responseBuffer->consume(pos);
 
     contentLength = -1;
     auto it = responseHeaders.find("Content-Length");
@@ -232,8 +232,8 @@ bool HttpRequest::ParseHeaders() {
 }
 
 void HttpRequest::ParseBody() {
-    std::string data = buffer_text(responseBuffer);
-    responseBuffer.consume(responseBuffer.size());
+    std::string data = buffer_text(*responseBuffer);
+    responseBuffer->consume(responseBuffer->size());
     // Bytes past the announced length are not part of this response.
     if (contentLength >= 0 && data.size() > static_cast<std::size_t>(contentLength))
         data.resize(static_cast<std::size_t>(contentLength));
@@ -264,7 +264,8 @@ void HttpRequest::ParseBody() {
 void HttpReceiver::RequestDone(HttpRequest*) {}
 
 HttpClient::HttpClient(asio::io_context& ioService)
-    : alive_(std::make_shared<char>(0)), ioService_(ioService), socket_(ioService),
+    : alive_(std::make_shared<char>(0)), ioService_(ioService),
+      socket_(std::make_shared<tcp::socket>(ioService)),
       resolver_(ioService) {}
 
 HttpClient::~HttpClient() {
@@ -309,8 +310,8 @@ void HttpClient::CancelRequest() {
 
 void HttpClient::closeSocket() {
     boost::system::error_code ignored;
-    socket_.shutdown(tcp::socket::shutdown_both, ignored);
-    socket_.close(ignored);
+    socket_->shutdown(tcp::socket::shutdown_both, ignored);
+    socket_->close(ignored);
 }
 
 void HttpClient::fail(int progress, const char* label, const char* message) {
@@ -333,8 +334,10 @@ void HttpClient::handleResolve(const boost::system::error_code& error,
     if (cancelled_) return fail(HTTP_ERR_RESOLVE, label, "Operation canceled");
     request_->SetProgress(HTTP_CONNECTING);
     std::weak_ptr<char> alive = alive_;
-    asio::async_connect(socket_, results,
-                        [this, alive](const boost::system::error_code& e, const tcp::endpoint&) {
+    auto socket = socket_;
+    asio::async_connect(*socket, results,
+                        [this, alive, socket](const boost::system::error_code& e,
+                                              const tcp::endpoint&) {
                             if (!alive.expired()) handleConnect(e);
                         });
 }
@@ -347,11 +350,13 @@ void HttpClient::handleConnect(const boost::system::error_code& error) {
     if (cancelled_) return fail(HTTP_ERR_CONNECT, label, "Operation canceled");
     request_->SetProgress(HTTP_WRITING);
     const std::string& text = request_->BuildRequestText();
-    std::ostream out(&request_->requestBuffer);
+    auto buffer = request_->requestBuffer;
+    std::ostream out(buffer.get());
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     std::weak_ptr<char> alive = alive_;
-    asio::async_write(socket_, request_->requestBuffer,
-                      [this, alive](const boost::system::error_code& e, std::size_t) {
+    auto socket = socket_;
+    asio::async_write(*socket, *buffer,
+                      [this, alive, socket, buffer](const boost::system::error_code& e, std::size_t) {
                           if (!alive.expired()) handleWriteRequest(e);
                       });
 }
@@ -367,18 +372,24 @@ void HttpClient::handleWriteRequest(const boost::system::error_code& error) {
 
 void HttpClient::readUntil(const char* delimiter) {
     std::weak_ptr<char> alive = alive_;
-    asio::async_read_until(socket_, request_->responseBuffer, delimiter,
-                           [this, alive](const boost::system::error_code& e, std::size_t n) {
+    auto socket = socket_;
+    auto buffer = request_->responseBuffer;
+    asio::async_read_until(*socket, *buffer, delimiter,
+                           [this, alive, socket, buffer](const boost::system::error_code& e,
+                                                         std::size_t n) {
                                if (!alive.expired()) handleReadContent(e, n);
                            });
 }
 
 void HttpClient::readMore(const char* label) {
-    if (request_->responseBuffer.size() >= HTTP_MAX_RESPONSE)
+    if (request_->responseBuffer->size() >= HTTP_MAX_RESPONSE)
         return fail(HTTP_ERR_READ, label, "response too large");
     std::weak_ptr<char> alive = alive_;
-    asio::async_read(socket_, request_->responseBuffer, asio::transfer_at_least(1),
-                     [this, alive](const boost::system::error_code& e, std::size_t n) {
+    auto socket = socket_;
+    auto buffer = request_->responseBuffer;
+    asio::async_read(*socket, *buffer, asio::transfer_at_least(1),
+                     [this, alive, socket, buffer](const boost::system::error_code& e,
+                                                   std::size_t n) {
                          if (!alive.expired()) handleReadContent(e, n);
                      });
 }
@@ -387,7 +398,7 @@ void HttpClient::readMore(const char* label) {
 // already complete (a response without headers has its empty line right here).
 void HttpClient::afterStatusLine(const char* label) {
     request_->SetProgress(HTTP_READING_HEADERS);
-    const asio::streambuf& buffer = request_->responseBuffer;
+    const asio::streambuf& buffer = *request_->responseBuffer;
     if (buffer.size() >= 2) {
         auto begin = asio::buffers_begin(buffer.data());
         if (begin[0] == '\r' && begin[1] == '\n') return afterHeaders(label);
@@ -398,7 +409,7 @@ void HttpClient::afterStatusLine(const char* label) {
 void HttpClient::afterHeaders(const char* label) {
     request_->ParseHeaders();
     request_->SetProgress(HTTP_READING_BODY);
-    request_->bytesRead = static_cast<int>(request_->responseBuffer.size());
+    request_->bytesRead = static_cast<int>(request_->responseBuffer->size());
     checkBody(label);
 }
 
@@ -419,7 +430,7 @@ void HttpClient::handleEndOfStream(const char* label) {
     case HTTP_READING_HEADERS:
         if (!request_->ParseHeaders())
             return fail(HTTP_ERR_READ, label, "connection closed inside the headers");
-        request_->bytesRead = static_cast<int>(request_->responseBuffer.size());
+        request_->bytesRead = static_cast<int>(request_->responseBuffer->size());
         break;
     case HTTP_READING_BODY:
         break;

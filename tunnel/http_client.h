@@ -106,8 +106,11 @@ public:
     NetTime startTime;
     std::string requestText;
     std::string headerText;
-    boost::asio::streambuf responseBuffer{HTTP_MAX_RESPONSE};
-    boost::asio::streambuf requestBuffer;
+    // Shared with the reads and writes in flight, which may finish after the record is gone.
+    std::shared_ptr<boost::asio::streambuf> responseBuffer =
+        std::make_shared<boost::asio::streambuf>(HTTP_MAX_RESPONSE);
+    std::shared_ptr<boost::asio::streambuf> requestBuffer =
+        std::make_shared<boost::asio::streambuf>();
     HttpClock clock = &utc_now;
 };
 
@@ -167,7 +170,8 @@ private:
     // see this expire and do nothing.
     std::shared_ptr<char> alive_;
     boost::asio::io_context& ioService_;
-    boost::asio::ip::tcp::socket socket_;
+    // Shared with the operations in flight, which may finish after the client is gone.
+    std::shared_ptr<boost::asio::ip::tcp::socket> socket_;
     Lockable lock_;
     boost::asio::ip::tcp::resolver resolver_;
     HttpRequest* request_ = nullptr;

@@ -35,6 +35,7 @@ StandInHttpServer::~StandInHttpServer() {
     boost::system::error_code ignored;
     acceptor_.close(ignored);
     DropAll();
+    held_.clear();
 }
 
 int StandInHttpServer::open() const {
@@ -52,6 +53,7 @@ void StandInHttpServer::DropAll() {
             s->timer.cancel();
             s->socket.close(ignored);
         }
+    held_.clear();
 }
 
 void StandInHttpServer::accept() {
@@ -98,7 +100,10 @@ void StandInHttpServer::serve(std::shared_ptr<Session> s) {
                              } else {
                                  a = StandInAnswer(http_ok(""));
                              }
-                             if (a.hang) return;
+                             if (a.hang) {
+                                 held_.push_back(s);  // nothing else keeps it open
+                                 return;
+                             }
                              answer(s, a, 0);
                          });
     });
@@ -115,6 +120,8 @@ void StandInHttpServer::answer(std::shared_ptr<Session> s, StandInAnswer a, std:
                 boost::system::error_code ignored;
                 s->socket.shutdown(tcp::socket::shutdown_both, ignored);
                 s->socket.close(ignored);
+            } else {
+                held_.push_back(s);
             }
             return;
         }

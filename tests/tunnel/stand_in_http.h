@@ -60,6 +60,7 @@ private:
     unsigned short port_ = 0;
     std::deque<StandInAnswer> answers_;
     std::vector<std::weak_ptr<Session>> sessions_;
+    std::vector<std::shared_ptr<Session>> held_;
     std::shared_ptr<char> alive_;
 };
 
