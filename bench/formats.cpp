@@ -38,7 +38,7 @@ std::string make_txt(size_t size) {
     return text;
 }
 
-void load(benchmark::State& state, const std::string& bytes) {
+void load(benchmark::State& state, const std::string& bytes, CandyMode candy) {
     for (auto _ : state) {
         SubtitleDoc doc;
         TextFileFormat form;
@@ -46,7 +46,7 @@ void load(benchmark::State& state, const std::string& bytes) {
         decode_text_file(bytes.data(), bytes.size(), form, text);
         doc.text_form = form;
         const int count =
-            doc.set_from_utf8(text.c_str(), "bench", ParseOptions{FORMAT_GUESS, CANDY_AUTO});
+            doc.set_from_utf8(text.c_str(), "bench", ParseOptions{FORMAT_GUESS, candy});
         if (count <= 0) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(count);
     }
@@ -75,13 +75,13 @@ void save(benchmark::State& state, const std::string& bytes) {
 void BM_LoadSrt(benchmark::State& state) {
     const std::string bytes = make_srt(static_cast<int>(state.range(0)));
     state.counters["MB"] = bytes.size() / 1e6;
-    load(state, bytes);
+    load(state, bytes, static_cast<CandyMode>(state.range(1)));
 }
 
 void BM_LoadTxt(benchmark::State& state) {
     const std::string bytes = make_txt(make_srt(static_cast<int>(state.range(0))).size());
     state.counters["MB"] = bytes.size() / 1e6;
-    load(state, bytes);
+    load(state, bytes, static_cast<CandyMode>(state.range(1)));
 }
 
 void BM_SaveSrt(benchmark::State& state) {
@@ -94,7 +94,12 @@ void BM_SaveTxt(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LoadSrt)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadTxt)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Second argument: the candy mode (0 off, 2 auto: detection pass plus colouring).
+BENCHMARK(BM_LoadSrt)
+    ->ArgsProduct({{10000, 100000}, {CANDY_OFF, CANDY_AUTO}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTxt)
+    ->ArgsProduct({{10000, 100000}, {CANDY_OFF, CANDY_AUTO}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSrt)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveTxt)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
