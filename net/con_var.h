@@ -12,6 +12,7 @@
 #include "net/packet.h"
 #include "net/packet_queue.h"
 #include "net/packet_reader.h"
+#include "net/player_state.h"
 
 // Flags of GenConVar.
 constexpr std::uint32_t CONVAR_ACK = 0x1;         // acknowledge new and repeated packets
@@ -175,11 +176,18 @@ class ClientVarShow : public GenConVar<OTOPQueue<UdpPacketShow>> {
 public:
     explicit ClientVarShow(ConVarConnection* connection)
         : GenConVar(connection, 1000, CONVAR_ACK | CONVAR_RESEND | CONVAR_NEEDS_USER, PERM_DRIVE) {}
+    // A numbered Show of the subtitle number (-1 free text, -2 hide) and text.
+    bool SendShow(int number, const std::string& text);
 };
 
 class ClientVarHiBye : public GenConVar<MTOPQueue> {
 public:
     explicit ClientVarHiBye(ConVarConnection* connection);
+    // The server's answers: acknowledgements of Hi and Bye, a Hi or a Bye of its own.
+    void receive(UdpPacket& packet, std::int32_t result, const NodeUser* user) override;
+    bool SendHi(const std::string& clientId, const std::string& loginName,
+                const std::string& password);
+    bool SendBye();
 };
 
 class ConVarMsg : public GenConVar<OTOPQueue<UdpPacketMsg>> {
@@ -204,4 +212,8 @@ class ClientVarPlay : public GenConVar<OTOPQueue<UdpPacketPlay>> {
 public:
     explicit ClientVarPlay(ConVarConnection* connection)
         : GenConVar(connection, 1000, CONVAR_ACK | CONVAR_RESEND | CONVAR_NEEDS_USER, PERM_DRIVE) {}
+    // A numbered Play of the state, its start timestamp in network time.
+    bool SendPlay(const PlayerState& state);
+    // A received Play: checked, and when new reported with its start in the local clock.
+    void ApplyReceived(UdpPacketPlay& packet);
 };
