@@ -6,11 +6,10 @@
 
 #include <string>
 
+#include "model/candy_palette.h"
 #include "model/error_code.h"
 
 class Fl_Preferences;
-
-constexpr int CANDY_SLOTS = 8;
 
 // Appends "#rrggbb"; an indexed colour (below 256) is first resolved through the toolkit's
 // colour map.

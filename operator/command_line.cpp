@@ -1,8 +1,17 @@
 #include "operator/command_line.h"
 
 #include <cstdio>
+#include <new>
 #include <ostream>
 #include <utility>
+
+#include "model/error_code.h"
+#include "model/paint.h"
+#include "model/rainbow.h"
+#include "model/sub_list.h"
+#include "model/subtitle.h"
+#include "model/subtitle_doc.h"
+#include "widgets/styled_text_visit.h"
 
 
 namespace po = boost::program_options;
@@ -21,6 +30,7 @@ CommandLine::CommandLine(int argc, const char* const* argv, std::vector<std::uin
         ("help", "show usage information")
         ("input-file", texts(), "input file")
         ("output-file", texts(), "output file")
+        ("to-srt-tags", "Convert the color marks (*@+-~^`) in the input file to tags used in .srt.")
         ("no-fullscreen", "Start in non-fullscreen mode.")
         ("server", texts(), "network server address")
         ("user", texts(), "login user name")
@@ -64,6 +74,14 @@ int CommandLine::process() {
         out_ << table << "\n";
         return 0;
     }
+    if (has("to-srt-tags")) {
+        // Batch conversion; "protocol" does not matter here.
+        const std::string input = first("input-file");
+        if (input.empty()) out_ << "No input file." << "\n";
+        const std::string output = first("output-file");
+        int result = convert_file_to_srt_tags(input, *this, output, err_);
+        return result < 0 ? 1 : 0;
+    }
     if (has("no-fullscreen")) flags |= 1u;
     if (has("user")) user = first("user");
     if (has("password")) password = first("password");
@@ -77,4 +95,52 @@ int CommandLine::process() {
     err_ << line;
     end_at_once = true;
     return 1;
+}
+
+int convert_marks_to_srt_tags(const CommandLine& cmd, SubList& list) {
+    SrtTagsRC writer(cmd.palette, cmd.default_color);
+    for (Subtitle& sub : list) {
+        if (sub.is_comment()) continue;
+        // Bold, italic, underline and strike-through never reach into the next subtitle on
+        // screen, so they must not in the tags either. Colours carried over by the candy
+        // colouring are runs of the display text itself and stay.
+        Paint style;
+        style.position = 0;
+        style.values = 0;
+        style.mask = 0;
+        style.color = PAINT_DEFAULT_COLOR;
+        writer.clear();
+        writer.newline();
+        const char* text = sub.display_text.c_str();
+        const char* line = text;
+        for (;;) {
+            const char* end = styled_text_visit(static_cast<std::int32_t>(line - text), sub.paints, line, style, writer);
+            writer.end_line();
+            if (!end || *end != '\n') break;
+            writer.newline();
+            line = end + 1;
+        }
+        sub.source_text = writer.output;
+    }
+    return 0;
+}
+
+int convert_file_to_srt_tags(const std::string& input, const CommandLine& cmd, const std::string& output,
+                             std::ostream& err) {
+    SubtitleDoc* doc = new (std::nothrow) SubtitleDoc;
+    if (!doc) return -2;
+    ParseOptions parse;
+    parse.format = FORMAT_GUESS;
+    parse.candy_mode = CANDY_ALWAYS;
+    int result = doc->load_file(input.c_str(), parse);
+    if (result < 0) {
+        err << "Tried to open subtitles but: " << error_code_text(-result) << "\n";
+        delete doc;
+        return result;
+    }
+    convert_marks_to_srt_tags(cmd, *doc->subs);
+    result = doc->save_file(output.empty() ? "out.txt" : output.c_str());
+    if (result < 0) err << "Tried to save subtitles but: " << error_code_text(-result) << "\n";
+    delete doc;
+    return result;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class SubList;
+
 class CommandLine {
 public:
     // Builds the option table and parses the arguments; every bare argument is an input file.
@@ -51,3 +53,13 @@ private:
     std::ostream& err_;
 };
 
+// The batch conversion: loads input (format from the text, marks always coloured), turns the
+// marks into .srt tags and saves to output ("out.txt" when empty; the extension follows the
+// timing). The count of subtitles saved, or minus an ErrorCode; load and save failures are
+// written to err.
+int convert_file_to_srt_tags(const std::string& input, const CommandLine& cmd, const std::string& output,
+                             std::ostream& err);
+
+// Replaces the source text of every subtitle that is not a comment line by its display text
+// with .srt tags. Each subtitle starts with no style of its own. Returns 0.
+int convert_marks_to_srt_tags(const CommandLine& cmd, SubList& list);

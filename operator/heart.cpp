@@ -3,14 +3,13 @@
 #include <iostream>
 #include <vector>
 
-#include <FL/Fl.H>
-
 #include "model/string_helpers.h"
 #include "model/sub_list.h"
 #include "model/subtitle_doc.h"
 #include "operator/command_line.h"
 #include "operator/lang_table.h"
 #include "operator/prefs.h"
+#include "widgets/styled_text_visit.h"
 
 Heart* heart = nullptr;
 
@@ -46,7 +45,7 @@ Heart::~Heart() {
 
 bool Heart::apply_command_line(int argc, const char* const* argv, int& exit_code) {
     std::vector<std::uint32_t> palette;
-    for (Fl_Color c : prefs->candy_colors) palette.push_back(c < 256 ? Fl::get_color(c) : c);
+    colors_to_rgb(CANDY_SLOTS, prefs->candy_colors, palette);
     CommandLine* cmd = new CommandLine(argc, argv, palette, prefs->title_font_color, std::cout, std::cerr);
     exit_code = cmd->process();
     if (exit_code >= 0) {

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "model/paint.h"
+#include "model/sub_list.h"
+#include "model/subtitle.h"
+
 namespace {
 
 struct Parsed {
@@ -47,7 +51,8 @@ TEST(CommandLine, Help) {
     EXPECT_EQ(r.out.rfind("Lumora:\n", 0), 0u) << r.out;
     const char* lines[] = {
         "--help ", "show usage information", "--input-file arg", "input file", "--output-file arg",
-        "output file", "--no-fullscreen", "Start in non-fullscreen mode.", "--server arg",
+        "output file", "--to-srt-tags ", "Convert the color marks (*@+-~^`) in the input file to",
+        "tags used in .srt.", "--no-fullscreen", "Start in non-fullscreen mode.", "--server arg",
         "network server address", "--user arg", "login user name", "--venue arg",
         "network venue name of this instance", "--password arg", "network password",
         "--protocol arg", "protocol version (1 or 2)"};
@@ -126,6 +131,7 @@ TEST(CommandLine, RefusedCommandLines) {
         {"-x"},                              // no short options
         {"--pasword=hunter2"},               // a typo must not echo the secret
         {"--help=yes"},
+        {"--to-srt-tags", "in.txt", "--protocol", "x"},  // refused before any conversion
     };
     for (const auto& args : cases) {
         Parsed r = run(args);
@@ -135,6 +141,54 @@ TEST(CommandLine, RefusedCommandLines) {
         EXPECT_EQ(r.err.find("hunter2"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
+}
+
+Paint run(int position, int values, int mask, int color = PAINT_DEFAULT_COLOR) {
+    Paint p;
+    p.position = position;
+    p.values = values;
+    p.mask = mask;
+    p.color = color;
+    return p;
+}
+
+Subtitle sub(const char* source, const char* display, PaintList paints, std::uint32_t flags = 0) {
+    Subtitle s;
+    s.source_text = source;
+    s.display_text = display;
+    s.paints = std::move(paints);
+    s.flags = flags;
+    return s;
+}
+
+TEST(CommandLine, MarksBecomeTagsEachSubtitleOnItsOwn) {
+    const char* args[] = {"lumoquill"};
+    std::ostringstream out, err;
+    CommandLine cmd(1, args, {0x11111100u, 0x22222200u, 0x33333300u, 0x44444400u, 0x55555500u, 0x66666600u,
+                              0x77777700u, 0x88888800u},
+                    0xABCDEF00u, out, err);
+    SubList list;
+    // Bold and italic left open at the end of a subtitle end there.
+    list.append(sub("src1", "Hi there\nsecond", {run(0, PAINT_BOLD, PAINT_BOLD), run(3, PAINT_ITALIC, PAINT_ITALIC)}));
+    list.append(sub("src2", "plain next", {}));
+    list.append(sub("# keep <me>", "# keep", {run(0, PAINT_BOLD, PAINT_BOLD)}, SUB_COMMENT));
+    list.append(sub("src3", "red, default, toolkit",
+                    {run(0, PAINT_COLOR, PAINT_COLOR, 2), run(5, PAINT_COLOR, PAINT_COLOR, PAINT_DEFAULT_COLOR),
+                     run(14, PAINT_COLOR, PAINT_COLOR, static_cast<int>(0x0000FF00u))}));
+    list.append(sub("src4", "", {}));
+    list.append(sub("src5", "<strike>", {run(0, PAINT_STRIKE | PAINT_UNDERLINE, PAINT_STRIKE | PAINT_UNDERLINE)}));
+    EXPECT_EQ(convert_marks_to_srt_tags(cmd, list), 0);
+    const char* want[] = {
+        "<b>Hi <i>there</i></b>\n<i><b>second</i></b>",
+        "plain next",
+        "# keep <me>",
+        ("<font color=\"#333333\">red, </font><font color=\"#abcdef\">default, </font>"
+         "<font color=\"#0000ff\">toolkit</font>"),
+        "",
+        "<u><s><strike></u></s>",
+    };
+    ASSERT_EQ(list.count(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(list.at(i)->source_text, want[i]) << i;
 }
 
 }  // namespace
