@@ -1,0 +1,39 @@
+// Measuring and drawing a multi-line UTF-8 text with its style runs: colours through the candy
+// palette, bold and italic through a font family, underline and strike-through as lines.
+// Everything draws with the toolkit's current font size and runs inside a widget's drawing.
+#pragma once
+
+#include "model/paint.h"
+#include "widgets/font_family.h"
+
+#include <FL/Enumerations.H>
+
+#include <vector>
+
+// Sets the toolkit's drawing colour and font for a style. palette (eight colours) and family may
+// be null: without a palette slots 0..7 are the toolkit's first colours; without a family the
+// variant is looked up from the current font.
+void apply_text_style(const Paint& style, const Fl_Color* palette, const FontFamily* family,
+                      Fl_Color default_color);
+
+// Measures the line at `line` (which starts `offset` bytes into the whole text): w is the sum of
+// its segments, h the tallest. style enters as the style carried in and leaves as the style at
+// the line's end. Returns the line's end ("\n" or NUL), or null for a null line.
+const char* measure_styled_line(const std::vector<Paint>& runs, int offset, const char* line,
+                                Paint& style, const FontFamily* family, int& w, int& h);
+
+// Draws the line from x on the baseline; w and h as for measuring.
+const char* draw_styled_line(const std::vector<Paint>& runs, int offset, const char* line, int x,
+                             int baseline, const Fl_Color* palette, Fl_Color default_color,
+                             const FontFamily* family, Paint& style, int& w, int& h);
+
+// Width of the widest line and the sum of the line heights (an empty line takes no height; a
+// final "\n" adds no line).
+void styled_text_measure(const char* text, const std::vector<Paint>& runs,
+                         const FontFamily* family, Paint& style, int& w, int& h);
+
+// Draws the text in the box: lines left, right or centred (FL_ALIGN_LEFT, FL_ALIGN_RIGHT, neither)
+// and from the top, or from the bottom with FL_ALIGN_BOTTOM. Nothing is clipped.
+void styled_text_draw(const char* text, const std::vector<Paint>& runs, int x, int y, int w,
+                      int h, Fl_Align align, const Fl_Color* palette, Fl_Color default_color,
+                      const FontFamily* family, Paint& style);
