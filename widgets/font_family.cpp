@@ -1,6 +1,7 @@
 #include "widgets/font_family.h"
 
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 namespace {
@@ -24,7 +25,14 @@ const char* ToolkitFontTable::name(int f, int* attributes) const {
 }
 
 int load_toolkit_fonts() {
-  if (loaded_count == 0) loaded_count = Fl::set_fonts("*");
+  if (loaded_count == 0) {
+    // Loading resets the toolkit's current font size; this may run in the middle of drawing
+    // (the first variant lookup), so the caller's font is put back.
+    const Fl_Font font = fl_font();
+    const Fl_Fontsize size = fl_size();
+    loaded_count = Fl::set_fonts("*");
+    if (size > 0) fl_font(font, size);
+  }
   return loaded_count;
 }
 

@@ -5,6 +5,7 @@
 #include "render_helpers.h"
 
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 
 #include <cstring>
 #include <string>
@@ -127,10 +128,18 @@ TEST(FontTableCount, FontNumbersBeyondTheLoadedFontsBecomeZero) {
     EXPECT_EQ(checked_font(40), 40);
     EXPECT_EQ(checked_font(-3), 0);
   }
+  const bool first_load = !toolkit_fonts_loaded();
   open_display();
+  fl_font(FL_COURIER, 37);
   const int count = toolkit_font_count();
   ASSERT_TRUE(toolkit_fonts_loaded());
   ASSERT_GE(count, FL_FREE_FONT);
+  // Loading the fonts (the toolkit resets its current font and size meanwhile) may happen in the
+  // middle of drawing, at the first variant lookup: the caller's font and size stay.
+  if (first_load) {
+    EXPECT_EQ(fl_font(), FL_COURIER);
+    EXPECT_EQ(fl_size(), 37);
+  }
   EXPECT_EQ(load_toolkit_fonts(), count);  // loaded once
   EXPECT_EQ(checked_font(count - 1), count - 1);
   EXPECT_EQ(checked_font(count), 0);
