@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/medit.h"
+#include "model/run_fixup.h"
 #include "model/string_helpers.h"
 #include "model/sub_list.h"
 
@@ -113,5 +114,7 @@ int BSlashCollapser::morph(Subtitle& sub, ParseErrorList&, bool dry) {
         if (it != cuts.begin()) p.position -= std::prev(it)->second;
     }
     sub.display_text.swap(out);
+    // A run between two backslashes of one run would stay behind the runs after it.
+    normalize_runs(sub.paints, sub.display_text.size());
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "marks_util.h"
 #include "model/candy_format.h"
+#include "model/run_fixup.h"
 #include "model/sub_list.h"
 #include "model/subtitle_formats.h"
 
@@ -168,6 +169,26 @@ TEST(CandyFormat, RecolouringTwiceGivesTheSameResult) {
     EXPECT_EQ(all_runs(list.at(i)->paints), all_runs(again.at(i)->paints));
   }
   EXPECT_EQ(list.at(1)->display_text, "-Ann: (aside) x *y");
+}
+
+}  // namespace
+
+namespace {
+
+// Runs that end up between the backslashes of one run keep their order when the run is
+// halved at the end of the chain.
+TEST(CandyFormat, RunsStayInOrderThroughTheBackslashCollapse) {
+  const char* texts[] = {"\\\\|3|\\\\|4|\\\\\n", "\\\\<b>\\\\<i>\\\\\n", "a\\\\(b\\\\)\\\\*c\n"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    SubList list;
+    ParseOptions options;
+    options.format = FORMAT_TXT;
+    options.candy_mode = CANDY_ALWAYS;
+    ASSERT_EQ(SubtitleFormats::Parse(text, list, options), 0);
+    const Subtitle& s = *list.at(0);
+    EXPECT_TRUE(runs_in_order(s.paints, s.display_text.size())) << all_runs(s.paints);
+  }
 }
 
 }  // namespace
