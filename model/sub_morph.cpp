@@ -85,7 +85,11 @@ int BSlashCollapser::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     // it, done in one pass so that a text full of backslashes costs linear time.
     const std::string& t = sub.display_text;
     size_t i = t.find('\\');
-    if (i == std::string::npos || dry) return 0;
+    if (dry) return 0;
+    if (i == std::string::npos) {
+        normalize_runs(sub.paints, t.size());
+        return 0;
+    }
     std::string out;
     out.reserve(t.size());
     // For each deletion: the offset behind it (in the scanned text) and the bytes deleted

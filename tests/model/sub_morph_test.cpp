@@ -6,6 +6,7 @@
 
 #include "formats_test_util.h"
 #include "model/medit.h"
+#include "model/run_fixup.h"
 #include "model/subtitle_formats.h"
 
 namespace {
@@ -147,6 +148,8 @@ TEST(BSlashCollapser, MatchesTheComposedEditOfItsDeletions) {
         PaintList expected_runs = runs;
         edits.apply(expected_text);
         edits.shift_paints(expected_runs);
+        // Runs that the deletions left out of order are put back in order.
+        normalize_runs(expected_runs, expected_text.size());
 
         Subtitle s;
         s.display_text = text;
