@@ -4,7 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-if ! cmake --build build --target help | grep -q '\blumoquill\b'; then
+# grep reads the whole list: with -q it would stop early, and make's broken pipe would fail
+# the pipeline under pipefail although the program is there.
+if ! cmake --build build --target help | grep '\blumoquill\b' >/dev/null; then
   echo "The program entry (operator/main.cpp) has not been built yet; nothing to run." >&2
   exit 1
 fi
