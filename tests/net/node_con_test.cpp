@@ -10,27 +10,6 @@
 
 namespace {
 
-// The node as a connection sees it: records what is sent and reported.
-class FakeLink : public NodeLink {
-public:
-    bool Send(NodeCon*, UdpPacket& packet, bool stamp) override {
-        if (packet.IsAck()) packet.orig = packet.sent;
-        if (stamp) packet.sent = clock.now;
-        std::uint8_t buf[UDP_MAX_DATAGRAM];
-        const int n = SerializePacket(buf, packet);
-        if (n < 0) return false;
-        return wire.Transmit(loopback(9876), buf, n);
-    }
-    NetTime LocalNow() override { return clock.now; }
-    NetTime ToNetTime(const NetTime& t) override { return t; }
-    NetTime FromNetTime(const NetTime& t) override { return t; }
-    void Report(NodeReport report) override { report(listener); }
-
-    StepClock clock;
-    CaptureWire wire;
-    RecordingEmitter listener;
-};
-
 class CountingCon : public ClientCon {
 public:
     using ClientCon::ClientCon;

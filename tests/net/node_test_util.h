@@ -28,9 +28,15 @@
 // A local clock for the code under test; starts at a fixed moment.
 struct StepClock {
     NetTime now = ms_to_time(100000000);
+    std::int64_t autoStep = 0;  // ms that every reading of the clock takes
     void advance(std::int64_t ms) { add_ms(now, ms); }
+    NetTime read() {
+        const NetTime t = now;
+        if (autoStep) add_ms(now, autoStep);
+        return t;
+    }
     ClockSync::LocalClock fn() {
-        return [this] { return now; };
+        return [this] { return read(); };
     }
 };
 
@@ -149,3 +155,25 @@ inline std::size_t receive_within(UdpSocket& socket, std::uint8_t* buf, std::siz
     const std::size_t n = socket.receive_from(boost::asio::buffer(buf, size), from, 0, ec);
     return ec ? 0 : n;
 }
+
+// The node as a connection sees it: stamps like the node, records what is sent and makes
+// every report at once.
+class FakeLink : public NodeLink {
+public:
+    bool Send(NodeCon*, UdpPacket& packet, bool stamp) override {
+        if (packet.IsAck()) packet.orig = packet.sent;
+        if (stamp) packet.sent = clock.now;
+        std::uint8_t buf[UDP_MAX_DATAGRAM];
+        const int n = SerializePacket(buf, packet);
+        if (n < 0) return false;
+        return wire.Transmit(loopback(9876), buf, n);
+    }
+    NetTime LocalNow() override { return clock.read(); }
+    NetTime ToNetTime(const NetTime& t) override { return t; }
+    NetTime FromNetTime(const NetTime& t) override { return t; }
+    void Report(NodeReport report) override { report(listener); }
+
+    StepClock clock;
+    CaptureWire wire;
+    RecordingEmitter listener;
+};

@@ -1,0 +1,419 @@
+// The client on a stepped clock with a wire in place of its socket: the test plays the server,
+// and decides which datagrams are lost, repeated or reordered.
+#include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
+
+#include "net/lumo_client.h"
+#include "node_test_util.h"
+
+namespace {
+
+class TestClient : public LumoClient {
+public:
+    using LumoClient::LumoClient;
+    using LumoClient::clock;
+    using LumoClient::conPool;
+};
+
+struct ClientSim : ::testing::Test {
+    boost::asio::io_context io;
+    StepClock clock;
+    CaptureWire wire;
+    RecordingEmitter heard;
+    std::unique_ptr<TestClient> client;
+    const UdpEndpoint server = loopback(9876);
+    std::uint32_t serverNumber = 0;
+
+    void SetUp() override {
+        client.reset(new TestClient(io, "Venue A"));
+        client->SetLocalClock(clock.fn());
+        client->SetWire(&wire);
+        client->listener = &heard;
+        client->StartWithoutThreads();
+    }
+    // A datagram of the server, stamped with the server's clock (the local one unless told).
+    void deliver(UdpPacket& p, std::int64_t serverAhead = 0) {
+        NetTime t = clock.now;
+        add_ms(t, serverAhead);
+        p.sent = t;
+        const Bytes d = datagram_of(p);
+        client->HandleDatagram(d.data(), d.size(), server);
+    }
+    // The server's acknowledgement of a datagram the client sent.
+    void ack(const Sent& s) {
+        PacketSlot copy;
+        ASSERT_TRUE(PacketReader::Copy(s.p(), copy));
+        copy->flags |= PACKET_FLAG_ACK;
+        copy->orig = s.p().sent;
+        deliver(*copy.get());
+    }
+    void tick(std::int64_t ms) {
+        clock.advance(ms);
+        client->HandleTick();
+    }
+    std::vector<Sent> sentOfType(int type) {
+        std::vector<Sent> out;
+        for (const Sent& s : wire.take())
+            if (s.type() == type) out.push_back(s);
+        return out;
+    }
+    void connect() {
+        ASSERT_TRUE(client->connectToEndpoint(server, "{2}desk", "pw"));
+        std::vector<Sent> hi = sentOfType(PT_HI);
+        ASSERT_EQ(hi.size(), 1u);
+        ack(hi[0]);
+        ASSERT_EQ(heard.take(), (std::vector<std::string>{"state 1", "state 2"}));
+    }
+};
+
+TEST_F(ClientSim, HiIsResentUntilAcknowledgedThenConnected) {
+    ASSERT_TRUE(client->connectToEndpoint(server, "{2}desk", "pw"));
+    EXPECT_EQ(heard.take(), std::vector<std::string>{"state 1"});
+    std::vector<Sent> hi = sentOfType(PT_HI);
+    ASSERT_EQ(hi.size(), 1u);
+    auto& first = static_cast<UdpPacketHi&>(hi[0].p());
+    EXPECT_EQ(first.number, 0u);
+    EXPECT_EQ(first.clientId, "Venue A");
+    EXPECT_EQ(first.loginName, "{2}desk");
+    EXPECT_EQ(first.loginPwd, "pw");
+    EXPECT_EQ(hi[0].to, server);
+    // Lost: resent every 1000 ms with the same number.
+    tick(750);
+    EXPECT_TRUE(sentOfType(PT_HI).empty());
+    tick(250);
+    std::vector<Sent> again = sentOfType(PT_HI);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].p().number, 0u);
+    EXPECT_EQ(client->CurrentState(), CON_CONNECTING);
+    // The acknowledgement of the first sending arrives late, then twice more.
+    ack(hi[0]);
+    ack(again[0]);
+    ack(hi[0]);
+    EXPECT_EQ(heard.take(), std::vector<std::string>{"state 2"});
+    EXPECT_EQ(client->CurrentState(), CON_CONNECTED);
+    tick(1000);
+    tick(1000);
+    EXPECT_TRUE(sentOfType(PT_HI).empty()) << "an acknowledged Hi is not resent";
+}
+
+TEST_F(ClientSim, OnlyTheEchoOfOurHiConnects) {
+    ASSERT_TRUE(client->connectToEndpoint(server, "desk", "pw"));
+    heard.take();
+    std::vector<Sent> hi = sentOfType(PT_HI);
+    ASSERT_EQ(hi.size(), 1u);
+    UdpPacketHi forged(5, "x", "y", "z");  // a number never sent
+    forged.flags = PACKET_FLAG_ACK;
+    deliver(forged);
+    EXPECT_TRUE(heard.take().empty());
+    EXPECT_EQ(client->CurrentState(), CON_CONNECTING);
+    tick(1000);
+    EXPECT_EQ(sentOfType(PT_HI).size(), 1u) << "resends go on";
+}
+
+TEST_F(ClientSim, ServerShowsArriveOnceInOrderWhateverTheNetworkDoes) {
+    connect();
+    struct Step {
+        std::uint32_t number;
+        int sub;
+        const char* heard;
+    };
+    // Numbers as the server sent them, in the order the network delivers them.
+    const Step steps[] = {
+        {1, 11, "show 11 b"},  // 0 is late
+        {0, 10, ""},           // older than 1: acknowledged, not shown
+        {2, 12, "show 12 c"},
+        {2, 12, ""},           // repeated
+        {4, -2, "show -2 "},   // 3 lost for good
+        {3, 13, ""},
+    };
+    const char* texts[] = {"a", "b", "c", "d", ""};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.number);
+        UdpPacketShow show(s.number, s.sub, texts[s.number]);
+        deliver(show);
+        std::vector<std::string> got = heard.take();
+        if (*s.heard)
+            EXPECT_EQ(got, std::vector<std::string>{s.heard});
+        else
+            EXPECT_TRUE(got.empty());
+        std::vector<Sent> acks = sentOfType(PT_SHOW);
+        ASSERT_EQ(acks.size(), 1u) << "every Show is acknowledged, new or not";
+        EXPECT_TRUE(acks[0].p().IsAck());
+        EXPECT_EQ(acks[0].p().number, s.number);
+    }
+}
+
+TEST_F(ClientSim, OwnShowsAreNumberedResentAndReplaced) {
+    connect();
+    UdpPacketPerms perms(0, 15);
+    deliver(perms);
+    EXPECT_EQ(heard.take(), std::vector<std::string>{"perms 15"});
+    wire.take();
+    ASSERT_TRUE(client->SendShow(0, "first"));
+    std::vector<Sent> first = sentOfType(PT_SHOW);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].p().number, 0u);
+    // Lost; resent after 1000 ms.
+    tick(1000);
+    std::vector<Sent> resent = sentOfType(PT_SHOW);
+    ASSERT_EQ(resent.size(), 1u);
+    EXPECT_EQ(static_cast<UdpPacketShow&>(resent[0].p()).text, "first");
+    // A newer Show replaces it: only the newest is resent.
+    ASSERT_TRUE(client->SendShow(-2, ""));
+    std::vector<Sent> second = sentOfType(PT_SHOW);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].p().number, 1u);
+    tick(1000);
+    resent = sentOfType(PT_SHOW);
+    ASSERT_EQ(resent.size(), 1u);
+    EXPECT_EQ(resent[0].p().number, 1u);
+    ack(first[0]);  // a stale acknowledgement changes nothing
+    tick(1000);
+    EXPECT_EQ(sentOfType(PT_SHOW).size(), 1u);
+    ack(resent[0]);
+    tick(1000);
+    tick(1000);
+    EXPECT_TRUE(sentOfType(PT_SHOW).empty());
+    EXPECT_TRUE(heard.take().empty()) << "acknowledgements are reported to nobody";
+}
+
+TEST_F(ClientSim, NothingIsSentWhileNotConnected) {
+    struct Case {
+        const char* what;
+        std::function<bool()> send;
+        const char* log;
+    };
+    PlayerState state;
+    const Case cases[] = {
+        {"show", [&] { return client->SendShow(1, "x"); }, "Asked to send Show message but not connected."},
+        {"play", [&] { return client->SendPlayerState(state); }, "Asked to send Play message but not connected."},
+        {"subs", [&] { return client->SendSubtitles("1\n"); }, "Asked to send Subtitles but not connected."},
+    };
+    for (int phase = 0; phase < 2; ++phase) {
+        if (phase == 1) {  // connecting is not connected either
+            ASSERT_TRUE(client->connectToEndpoint(server, "desk", "pw"));
+            wire.take();
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            bool ok = true;
+            const std::string log = captured_log([&] { ok = c.send(); });
+            EXPECT_FALSE(ok);
+            EXPECT_NE(log.find(c.log), std::string::npos) << log;
+            EXPECT_TRUE(wire.take().empty());
+        }
+    }
+}
+
+TEST_F(ClientSim, PlayerStatesTravelInNetworkTime) {
+    connect();
+    client->lock();
+    client->clock.offset = 5000;  // the network runs 5 s ahead of this machine
+    client->unlock();
+    wire.take();
+    PlayerState mine(12.5, 0.5, 1.25);
+    mine.stamp = clock.now;
+    mine.playing = true;
+    mine.shown = 3;
+    mine.cursor = 4;
+    ASSERT_TRUE(client->SendPlayerState(mine));
+    std::vector<Sent> out = sentOfType(PT_PLAY);
+    ASSERT_EQ(out.size(), 1u);
+    auto& sent = static_cast<UdpPacketPlay&>(out[0].p());
+    NetTime net = clock.now;
+    add_ms(net, 5000);
+    EXPECT_EQ(sent.startTimestamp, net);
+    EXPECT_EQ(sent.startTimecode, 12.5);
+    EXPECT_EQ(sent.delay, 0.5);
+    EXPECT_EQ(sent.speed, 1.25);
+    EXPECT_TRUE(sent.isPlaying);
+    EXPECT_EQ(sent.shownSub, 3);
+    EXPECT_EQ(sent.nextSub, 4);
+
+    // Received: stamped start back into the local clock; an unset one stays unset.
+    UdpPacketPlay theirs(0);
+    theirs.startTimestamp = net;
+    theirs.isPlaying = true;
+    theirs.shownSub = 7;
+    theirs.nextSub = 8;
+    deliver(theirs);
+    UdpPacketPlay unset(1);
+    deliver(unset);
+    deliver(unset);  // repeated: not reported again
+    EXPECT_EQ(heard.take(), (std::vector<std::string>{"play 7 8 playing", "play -1 -1 still"}));
+    ASSERT_EQ(heard.states.size(), 2u);
+    EXPECT_EQ(heard.states[0].stamp, clock.now);
+    EXPECT_FALSE(is_valid_time(heard.states[1].stamp));
+    EXPECT_EQ(heard.states[1].speed, 1.0);
+}
+
+TEST_F(ClientSim, DisconnectWhileConnectingEndsAtOnceWithoutBye) {
+    ASSERT_TRUE(client->connectToEndpoint(server, "desk", "pw"));
+    wire.take();
+    heard.take();
+    ASSERT_TRUE(client->Disconnect());
+    EXPECT_EQ(heard.take(), std::vector<std::string>{"state 0"});
+    EXPECT_TRUE(wire.take().empty());
+    EXPECT_EQ(client->ConCount(), 0u);
+    ASSERT_TRUE(client->Disconnect());  // already disconnected: nothing more
+    EXPECT_TRUE(heard.take().empty());
+}
+
+TEST_F(ClientSim, GracefulDisconnectWaitsForTheByeAcknowledgement) {
+    connect();
+    wire.take();
+    ASSERT_TRUE(client->Disconnect());
+    EXPECT_EQ(heard.take(), std::vector<std::string>{"state 3"});
+    std::vector<Sent> bye = sentOfType(PT_BYE);
+    ASSERT_EQ(bye.size(), 1u);
+    EXPECT_EQ(bye[0].p().number, 1u) << "after the Hi's 0";
+    tick(1000);
+    std::vector<Sent> again = sentOfType(PT_BYE);
+    ASSERT_EQ(again.size(), 1u);
+    ack(again[0]);
+    EXPECT_EQ(heard.take(), std::vector<std::string>{"state 0"});
+    EXPECT_EQ(client->ConCount(), 0u);
+    EXPECT_EQ(client->CurrentState(), CON_DISCONNECTED);
+}
+
+TEST_F(ClientSim, ServerEndingTheConnection) {
+    struct Case {
+        const char* what;
+        std::function<void(ClientSim&)> act;
+        int byeAcks;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"hi from server",
+         [](ClientSim& s) {
+             UdpPacketHi hi(0, "srv", "", "");
+             s.deliver(hi);
+         },
+         0, "Received a Hi! from this con(nection): Con: id=1,name=\"server\""},
+        {"bye from server",
+         [](ClientSim& s) {
+             UdpPacketBye bye(0);
+             s.deliver(bye);
+         },
+         1, ""},
+        {"silence",
+         [](ClientSim& s) {
+             for (int i = 0; i < 60; ++i) s.tick(250);
+             s.tick(1);
+         },
+         0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        connect();
+        wire.take();
+        const std::string log = captured_log([&] { c.act(*this); });
+        EXPECT_EQ(heard.take(), std::vector<std::string>{"state 0"});
+        EXPECT_EQ(client->ConCount(), 0u);
+        int byeAcks = 0;
+        for (const Sent& s : wire.take()) byeAcks += s.type() == PT_BYE && s.p().IsAck();
+        EXPECT_EQ(byeAcks, c.byeAcks);
+        if (*c.log) {
+            EXPECT_NE(log.find(c.log), std::string::npos) << log;
+        }
+    }
+}
+
+TEST_F(ClientSim, ByeAcknowledgementWhileConnectedIsIgnored) {
+    connect();
+    UdpPacketBye bye(1);
+    bye.flags = PACKET_FLAG_ACK;
+    const std::string log = captured_log([&] { deliver(bye); });
+    EXPECT_NE(log.find("A connection acknowledged my bye, even thou it isn't disconnecting! Ignoring it."),
+              std::string::npos);
+    EXPECT_TRUE(heard.take().empty());
+    EXPECT_EQ(client->CurrentState(), CON_CONNECTED);
+}
+
+TEST_F(ClientSim, ReconnectingStartsAFreshConnection) {
+    connect();
+    ASSERT_TRUE(client->SendShow(1, "a"));
+    ASSERT_TRUE(client->SendShow(2, "b"));
+    wire.take();
+    connect();  // a new connection to the same server
+    EXPECT_EQ(client->ConCount(), 1u);
+    ASSERT_TRUE(client->SendShow(3, "c"));
+    std::vector<Sent> show = sentOfType(PT_SHOW);
+    ASSERT_EQ(show.size(), 1u);
+    EXPECT_EQ(show[0].p().number, 0u) << "numbers start again on every connection";
+}
+
+// Resolution runs on an I/O service; the test runs it itself, bounded.
+struct Resolved {
+    int calls = 0;
+    bool ok = false;
+    UdpEndpoint endpoint;
+    static void fn(const UdpEndpoint& e, bool ok, void* data) {
+        auto* r = static_cast<Resolved*>(data);
+        ++r->calls;
+        r->ok = ok;
+        r->endpoint = e;
+    }
+};
+
+TEST(ResolverTest, ServerTexts) {
+    struct Case {
+        const char* text;
+        bool starts;
+        const char* endpoint;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", true, "127.0.0.1:9876", ""},
+        {"127.0.0.1:5000", true, "127.0.0.1:5000", ""},
+        {"[::1]:5001", true, "[::1]:5001", ""},
+        {"", false, "", "This doesn't look like a valid address: \"\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        boost::asio::io_context io;
+        DNSResolver resolver(io);
+        Resolved r;
+        bool started = false;
+        const std::string log = captured_log([&] { started = resolver.ResolveToUdp(c.text, &Resolved::fn, &r); });
+        EXPECT_EQ(started, c.starts);
+        if (*c.log) {
+            EXPECT_NE(log.find(c.log), std::string::npos) << log;
+        }
+        io.run_for(std::chrono::seconds(5));
+        if (!c.starts) {
+            EXPECT_EQ(r.calls, 0);
+            continue;
+        }
+        ASSERT_EQ(r.calls, 1);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(endpoint_to_text(r.endpoint), c.endpoint);
+    }
+    boost::asio::io_context io;
+    DNSResolver resolver(io);
+    const std::string log = captured_log([&] { EXPECT_FALSE(resolver.ResolveToUdp("127.0.0.1", nullptr, nullptr)); });
+    EXPECT_NE(log.find("_resolvedFn == NULL."), std::string::npos);
+}
+
+TEST(ResolverTest, ACompletionAfterTheResolverWentDoesNothing) {
+    boost::asio::io_context io;
+    Resolved r;
+    {
+        DNSResolver resolver(io);
+        ASSERT_TRUE(resolver.ResolveToUdp("127.0.0.1:1", &Resolved::fn, &r));
+    }
+    io.run_for(std::chrono::seconds(5));
+    EXPECT_EQ(r.calls, 0);
+}
+
+TEST_F(ClientSim, AFailedResolutionReportsDisconnected) {
+    LumoClient::OnServerResolved(UdpEndpoint(), false, client.get());
+    EXPECT_EQ(heard.take(), std::vector<std::string>{"state 0"});
+    LumoClient::OnServerResolved(server, true, client.get());
+    EXPECT_EQ(heard.take(), std::vector<std::string>{"state 1"});
+    EXPECT_EQ(sentOfType(PT_HI).size(), 1u);
+}
+
+}  // namespace
