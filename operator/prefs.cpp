@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "model/candy_palette.h"
 #include "model/debug_log.h"
 #include "operator/locale_name.h"
 #include "operator/protected_store.h"
@@ -20,8 +22,6 @@ namespace {
 const char* const VENDOR = "Brimwell";
 const char* const APPLICATION = "Lumoquill";
 const char* const PASSWORD_KEY = "net-default-pwd";
-
-const Fl_Color DEFAULT_CANDY[CANDY_SLOTS] = {63, 95, 223, 255, 49, 248, 88, 216};
 
 // The store writes a version of its own; older stores are migrated up to it.
 constexpr int VERSION_MAJOR = 4;
@@ -230,11 +230,12 @@ std::string Prefs::key_path() const {
 void Prefs::set_defaults() {
     load_path.clear();
     use_candy_colors = 3;
-    std::copy(DEFAULT_CANDY, DEFAULT_CANDY + CANDY_SLOTS, candy_colors);
+    const std::vector<std::uint32_t> candy = default_candy_palette();
+    for (int i = 0; i < CANDY_SLOTS; ++i) candy_colors[i] = candy[static_cast<size_t>(i)];
     with_spaces = 1;
     title_height = 0.3;
     title_font_size = 30;
-    title_font_color = 0xFFFF0000u;
+    title_font_color = DEFAULT_TITLE_COLOR;
     title_font = 0;
     title_border_size = 0;
     bb_title_font_size = 40;
