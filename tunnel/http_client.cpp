@@ -264,7 +264,7 @@ void HttpRequest::ParseBody() {
 void HttpReceiver::RequestDone(HttpRequest*) {}
 
 HttpClient::HttpClient(asio::io_context& ioService)
-    : alive_(std::make_shared<char>(0)), ioService_(ioService),
+    : alive_(std::make_shared<char>(0)),
       socket_(std::make_shared<tcp::socket>(ioService)),
       resolver_(ioService) {}
 

@@ -169,7 +169,6 @@ private:
     // Completions that outlive the client (its I/O service ran on after it was destroyed)
     // see this expire and do nothing.
     std::shared_ptr<char> alive_;
-    boost::asio::io_context& ioService_;
     // Shared with the operations in flight, which may finish after the client is gone.
     std::shared_ptr<boost::asio::ip::tcp::socket> socket_;
     Lockable lock_;
