@@ -258,6 +258,9 @@ TEST_F(RootTest, TitleOnTopLayout) {
   EXPECT_EQ(root->drag->y(), p);
   EXPECT_EQ(root->main->y(), 600 - ch - 4);
   EXPECT_EQ(root->main->h(), ch);
+  // The row moved with its strip.
+  EXPECT_EQ(root->main->scroll->y(), root->main->y());
+  EXPECT_EQ(root->main->dash->y(), root->main->y());
   EXPECT_EQ(root->title->button->align(), FL_ALIGN_TOP | FL_ALIGN_INSIDE);
   EXPECT_EQ(root->drag->min_frac, 0.2);
   EXPECT_EQ(root->drag->max_px, 600 - ch);
