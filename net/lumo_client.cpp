@@ -152,8 +152,10 @@ bool LumoClient::SendSubtitles(const std::string& text) {
                   "Asked to send Subtitles but not connected.\n");
         return false;
     }
-    (void)text;
-    return true;
+    // The text with its terminating NUL; false when it is too long to be sent.
+    const std::uint32_t length =
+        text.size() >= 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(text.size() + 1);
+    return con->fileOutVar.SendData(length, reinterpret_cast<const std::uint8_t*>(text.c_str()));
 }
 
 std::int32_t LumoClient::GetState() {

@@ -111,7 +111,10 @@ ClientCon::ClientCon(const UdpEndpoint& endpoint_, NodeLink* node_, std::uint32_
       hiByeVar(this),
       msgVar(this),
       permsVar(this),
-      playVar(this) {}
+      playVar(this),
+      fileInVar(this),
+      fileOutVar(this),
+      fileRouter(this, &fileInVar, &fileOutVar) {}
 
 bool ClientCon::Send(UdpPacket& packet, bool stamp) {
     if (!node) {
@@ -123,7 +126,10 @@ bool ClientCon::Send(UdpPacket& packet, bool stamp) {
 }
 
 std::string& ClientCon::ToString(std::string& out, const char* sep, bool verbose) {
-    return NodeCon::ToString(out, sep, verbose);
+    NodeCon::ToString(out, sep, verbose);
+    string_appendf(out, "%sSubtitles Out: %s%s", sep, fileOutVar.ToString(",", true).c_str(), sep);
+    string_appendf(out, "Subtitles In: %s", fileInVar.ToString(",", true).c_str());
+    return out;
 }
 
 void ClientCon::Report(NodeReport report) {
@@ -149,8 +155,8 @@ void ClientCon::OnPerms(UdpPacketPerms& packet) {
 
 void ClientCon::OnPlay(UdpPacketPlay& packet) { playVar.ApplyReceived(packet); }
 
-void ClientCon::OnFileHeader(UdpPacketFileHeader&) {}
-void ClientCon::OnFileBody(UdpPacketFileBody&) {}
+void ClientCon::OnFileHeader(UdpPacketFileHeader& packet) { fileRouter.ReceiveHeader(packet); }
+void ClientCon::OnFileBody(UdpPacketFileBody& packet) { fileRouter.ReceiveBody(packet); }
 
 void ClientCon::StateChanged(std::int32_t oldState, std::int32_t newState) {
     if (oldState == newState) return;
@@ -165,4 +171,5 @@ void ClientCon::DoChores(const NetTime& now) {
     playVar.DoChores(now);
     msgVar.DoChores(now);
     permsVar.DoChores(now);
+    fileRouter.DoChores(now);
 }

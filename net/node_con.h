@@ -9,6 +9,7 @@
 #include "model/ms_time.h"
 #include "net/auto_packet.h"
 #include "net/con_var.h"
+#include "net/con_var_file.h"
 #include "net/emitter.h"
 #include "net/node_user.h"
 #include "net/out_packet.h"
@@ -138,4 +139,7 @@ public:
     ClientVarMsg msgVar;
     ClientVarPerms permsVar;
     ClientVarPlay playVar;
+    ClientVarFileIn fileInVar;
+    ClientVarFileOut fileOutVar;
+    ConVarFile fileRouter;
 };

@@ -69,4 +69,21 @@ TEST(ClientServer, ABadPasswordNeverConnects) {
     EXPECT_EQ(heard, std::vector<std::string>{"state 1"});
 }
 
+TEST(ClientServer, SubtitleFilesUpAndDown) {
+    StandInServer server({{"driver", "d-pw", 0xF}});
+    Operator op("Hall");
+    ASSERT_TRUE(op.connect(server.port(), "driver", "d-pw"));
+    ASSERT_TRUE(op.heard.wait_for("state 2"));
+    std::string text;
+    for (int i = 1; i <= 300; ++i) text += std::to_string(i) + "\nSubtitle number " + std::to_string(i) + "\n\n";
+    ASSERT_GT(text.size(), 460u * 10);
+    ASSERT_TRUE(op.client.SendSubtitles(text));
+    for (int i = 0; i < 300 && server.uploaded().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(server.uploaded(), text + '\0');
+
+    server.sendFileToAll("1\nfrom the server\n" + std::string(1, '\0'));
+    EXPECT_TRUE(op.heard.wait_for("subtitles 1\nfrom the server\n"));
+}
+
 }  // namespace

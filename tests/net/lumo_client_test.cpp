@@ -416,4 +416,21 @@ TEST_F(ClientSim, AFailedResolutionReportsDisconnected) {
     EXPECT_EQ(sentOfType(PT_HI).size(), 1u);
 }
 
+TEST_F(ClientSim, SubtitlesGoOutWithTheirTerminatingNul) {
+    connect();
+    wire.take();
+    ASSERT_TRUE(client->SendSubtitles("1\nabc\n"));
+    std::vector<Sent> header = sentOfType(PT_FILE_HEADER);
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_EQ(static_cast<UdpPacketFileHeader&>(header[0].p()).length, 7);
+    ack(header[0]);
+    std::vector<Sent> pieces = sentOfType(PT_FILE_BODY);
+    ASSERT_EQ(pieces.size(), 1u);
+    const auto& piece = static_cast<UdpPacketFileBody&>(pieces[0].p());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(piece.data.data), piece.data.length),
+              std::string("1\nabc\n", 7));
+    const std::string log = captured_log([&] { EXPECT_FALSE(client->SendSubtitles(std::string(500000, 'x'))); });
+    EXPECT_NE(log.find("FAILED to send 500001 bytes"), std::string::npos);
+}
+
 }  // namespace

@@ -178,13 +178,17 @@ TEST_F(ConFixture, StateChangesReportOnceAndZeroKills) {
 
 TEST_F(ConFixture, Texts) {
     std::string out;
-    con->ToString(out, ",", true);
+    con->NodeCon::ToString(out, ",", true);
     EXPECT_EQ(out, "Con: id=1,<no user>,addr=127.0.0.1:9876");
+    out.clear();
+    con->ToString(out, ",", true);
+    EXPECT_EQ(out, "Con: id=1,<no user>,addr=127.0.0.1:9876,Subtitles Out: FileOut:,id=0,role=1,total=0,acked=0,,"
+                   "Subtitles In: FileIn:,id=0,role=1,total=0,current=0,");
     NodeUser secret{"server", "pw", 15};
     con->user = &secret;
     con->protocolVersion = 2;
     out.clear();
-    con->ToString(out, ", ", false);
+    con->NodeCon::ToString(out, ", ", false);
     EXPECT_EQ(out, "Con: id=1, name=\"server\", rights=0xf, addr=127.0.0.1:9876, venue=\"\", alive=TRUE,ver=2");
 }
 
