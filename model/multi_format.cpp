@@ -1,6 +1,6 @@
 #include "model/multi_format.h"
 
-#include <boost/regex.hpp>
+#include <cstring>
 #include <memory>
 
 #include "model/run_fixup.h"
@@ -33,10 +33,20 @@ bool is_blank_line(const std::string& line) {
 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-// A tag that the tag stage would take, at the "<".
-const boost::regex& live_tag() {
-  static const boost::regex re(R"re(<(/)?([ibsu](?=>)|font(?=[\s>]))[^>]*>)re", boost::regex::perl);
-  return re;
+// Whether the tag stage could take a tag starting at this "<" (whatever follows it): such a
+// "<" gets an escaping backslash. Where no tag follows after all, the backslash is a lone
+// one and the collapse removes it, so the text shows the same either way.
+bool may_start_tag(const std::string& text, std::size_t i) {
+  std::size_t j = i + 1;
+  if (j < text.size() && text[j] == '/') ++j;
+  if (j + 1 < text.size() && text[j] != '\0' && std::strchr("ibsu", text[j]) &&
+      text[j + 1] == '>') {
+    return true;
+  }
+  if (text.compare(j, 4, "font") != 0) return false;
+  if (j + 4 >= text.size()) return true;  // the line end that joins the next part may follow
+  const char c = text[j + 4];
+  return c == '>' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
 }  // namespace
@@ -115,16 +125,13 @@ std::string escape_part(const std::string& display_text, bool first, bool commen
                 starts_with(line, "\xC2\xA0") || starts_with(line, "\xE2\x80\x8B"))) {
       stored = "\\";  // keeps the subtitle from turning into a comment or a marked one
     }
-    boost::smatch m;
     for (std::size_t i = 0; i < line.size(); ++i) {
       const char c = line[i];
       if (c == '\\') {
         stored += "\\\\";  // the collapser halves it again
         continue;
       }
-      if (c == '<' && boost::regex_search(line.begin() + static_cast<std::ptrdiff_t>(i),
-                                          line.end(), m, live_tag(),
-                                          boost::match_continuous)) {
+      if (c == '<' && may_start_tag(display_text, start + i)) {
         stored += '\\';  // shown as text, not taken as a tag
       }
       stored += c;
@@ -142,6 +149,9 @@ namespace SubtitleFormats {
 
 ErrorCode JoinMulti(SubList& dest, const std::vector<const SubList*>& sources) {
   if (sources.empty()) return ERR_NO_DATA;
+  for (const SubList* list : sources) {
+    if (!list) return ERR_NO_DATA;
+  }
   const int count = sources.front()->count();
   for (const SubList* list : sources) {
     if (list->count() != count) return ERR_COUNT_MISMATCH;
@@ -184,7 +194,10 @@ ErrorCode JoinMulti(SubList& dest, const std::vector<const SubList*>& sources) {
 
 ErrorCode merge_documents(SubList** out, const std::vector<SubtitleDoc*>& documents) {
   std::vector<const SubList*> lists;
-  for (SubtitleDoc* doc : documents) lists.push_back(doc->subs);
+  for (SubtitleDoc* doc : documents) {
+    if (!doc || !doc->subs) return ERR_NO_DATA;
+    lists.push_back(doc->subs);
+  }
   std::unique_ptr<SubList> merged(new SubList());
   ErrorCode result = SubtitleFormats::JoinMulti(*merged, lists);
   if (result != ERR_OK) return result;

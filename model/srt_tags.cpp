@@ -12,9 +12,11 @@
 namespace {
 
 // Whole tag names only: a one-letter tag must close right after its letter and "font" must
-// be followed by its attributes or the ">", so <br>, <span> or <img> stay text.
+// be followed by its attributes or the ">", so <br>, <span> or <img> stay text. The
+// backslashes in front of a tag are counted by hand: inside the pattern a long run of them
+// would make every search quadratic.
 const boost::regex& tag_pattern() {
-  static const boost::regex re(R"re((\\+)?<(/)?([ibsu](?=>)|font(?=[\s>]))([^>]*)>)re",
+  static const boost::regex re(R"re(<(/)?([ibsu](?=>)|font(?=[\s>]))([^>]*)>)re",
                                boost::regex::perl);
   return re;
 }
@@ -96,7 +98,12 @@ const std::map<std::string, std::uint32_t>& srt_color_names() {
 
 bool parse_font_color(const std::string& attributes, std::int32_t& color) {
   boost::smatch m;
-  if (!boost::regex_search(attributes, m, color_pattern())) return false;
+  try {
+    if (!boost::regex_search(attributes, m, color_pattern())) return false;
+  } catch (const std::exception& e) {
+    debug_log("parse_font_color", DBG_COLOR, "Colour not understood: %s\n", e.what());
+    return false;
+  }
   std::uint32_t rgb;
   if (m[1].matched && m[1].length() > 0) {
     rgb = static_cast<std::uint32_t>(std::strtoul(m[1].str().c_str(), nullptr, 16)) << 8;
@@ -124,26 +131,36 @@ bool SrtTagSyntax::parse(const std::string& text, const std::vector<Paint>& exis
   edits = ComposedMEdit();
   open_fonts.clear();
   const auto begin = text.begin();
-  const auto end = text.end();
+  // No tag reaches past the last ">".
+  const std::size_t last_close = text.rfind('>');
+  if (last_close == std::string::npos) return true;
+  const auto end = begin + static_cast<std::ptrdiff_t>(last_close + 1);
   auto p = begin;
   boost::smatch m;
-  while (p != end && boost::regex_search(p, end, m, tag_pattern())) {
-    if (m[1].matched && m[1].length() > 0) {
-      if (m[1].length() % 2 == 1) {
-        // An escaped tag stays text; its escaping backslash goes.
-        edits.add(std::make_shared<SimpleMEdit>(
-            static_cast<std::int32_t>(m[1].second - begin) - 1, 1));
-        p = m[0].second;
-      } else {
-        // The backslashes stay for the collapser; the tag takes effect.
-        p = m[1].second;
-      }
+  while (p != end) {
+    try {
+      if (!boost::regex_search(p, end, m, tag_pattern())) break;
+    } catch (const std::exception& e) {
+      // The rest of the text stays as it is.
+      debug_log("SrtTagSyntax::parse", DBG_COLOR, "Tags not understood: %s\n", e.what());
+      break;
+    }
+    // Backslashes in front of the tag, from where this search started.
+    auto b = m[0].first;
+    while (b != p && *(b - 1) == '\\') --b;
+    const std::ptrdiff_t k = m[0].first - b;
+    if (k % 2 == 1) {
+      // An escaped tag stays text; its escaping backslash goes.
+      edits.add(std::make_shared<SimpleMEdit>(
+          static_cast<std::int32_t>(m[0].first - begin) - 1, 1));
+      p = m[0].second;
       continue;
     }
+    // An even run stays for the collapser and the tag takes effect.
     const std::int32_t t = static_cast<std::int32_t>(m[0].first - begin);
     const std::int32_t length = static_cast<std::int32_t>(m[0].length());
-    const bool closing = m[2].matched;
-    const std::string name = m[3].str();
+    const bool closing = m[1].matched;
+    const std::string name = m[2].str();
 
     // Runs that fall inside the removed tag take effect where the tag stood.
     for (Paint& run : runs) {
@@ -165,13 +182,13 @@ bool SrtTagSyntax::parse(const std::string& text, const std::vector<Paint>& exis
       have_run = true;
     } else if (!closing) {
       std::int32_t color = 0;
-      if (parse_font_color(m[4].str(), color)) {
+      if (parse_font_color(m[3].str(), color)) {
         run = make_run(t, PAINT_COLOR, PAINT_COLOR, color);
         have_run = true;
         opens_font = true;
       } else {
         debug_log("SrtTagSyntax::parse", DBG_COLOR, "Bad or no font color: %s!\n",
-                  m[4].str().c_str());
+                  m[3].str().c_str());
       }
     } else if (!open_fonts.empty()) {
       const std::size_t i = open_fonts.back();

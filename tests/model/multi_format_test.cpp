@@ -220,3 +220,57 @@ TEST(MergeDocuments, UnequalPartCountsInTheirFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A font tag begun at the end of one part and closed in the next stays text.
+TEST(MergeDocuments, TagSpanningTwoPartsStaysText) {
+  merge_and_reload({"1\n00:00:01,000 --> 00:00:02,000\n\\<font\n",
+                    "1\n00:00:01,000 --> 00:00:02,000\ncolor=red>x\n"},
+                   {{"<font\ncolor=red>x", "0:0 6:1"}});
+}
+
+}  // namespace
+
+namespace {
+
+// Two files with an empty subtitle, a comment, a "===" line and a tag: the merged document
+// saved to a file loads back with the same subtitles and parts.
+TEST(MergeDocuments, FixtureFilesSaveAndLoadBack) {
+  const std::string dir = std::string(LUMO_FIXTURES) + "/marks/";
+  SubtitleDoc en, cs;
+  ParseOptions options;
+  options.candy_mode = CANDY_STRICT;
+  ASSERT_EQ(en.load_file((dir + "merge_en.txt").c_str(), options), 4);
+  ASSERT_EQ(cs.load_file((dir + "merge_cs.srt").c_str(), options), 4);
+  SubList* raw = nullptr;
+  ASSERT_EQ(merge_documents(&raw, {&en, &cs}), ERR_OK);
+  SubtitleDoc merged;
+  delete merged.subs;
+  merged.subs = raw;
+  const std::string path = std::string(LUMO_TEST_OUT) + "/marks_merged.txt";
+  ASSERT_EQ(merged.save_file(path.c_str()), 4);
+  SubtitleDoc back;
+  options.candy_mode = CANDY_AUTO;
+  ASSERT_EQ(back.load_file(path.c_str(), options), 4);
+  const struct {
+    const char* shown;
+    const char* runs;
+    std::uint32_t flags;
+  } want[] = {
+      {"Good evening.\nDobr\xc3\xbd ve\xc4\x8d" "er.", "0:0 14:1", 0},
+      {"\n===", "0:0 1:1", 0},
+      {"#stage: lights\n===\n#jen pozn\xc3\xa1mka", "", SUB_COMMENT},
+      {"*Ann: Where?\n@Bob: Here.\nKde?", "0:0 25:1", 0},
+  };
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    for (const SubList* list : {merged.subs, back.subs}) {
+      EXPECT_EQ(list->at(i)->display_text, want[i].shown);
+      EXPECT_EQ(color_runs(list->at(i)->paints), want[i].runs);
+      EXPECT_EQ(list->at(i)->flags, want[i].flags);
+    }
+  }
+}
+
+}  // namespace

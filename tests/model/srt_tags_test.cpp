@@ -169,3 +169,29 @@ TEST(SrtTags, InTheChain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts that could make a tag search quadratic are handled in one pass, and nothing throws.
+TEST(SrtTags, LongTextsWithoutTags) {
+  const std::string unclosed = [] {
+    std::string t;
+    for (int i = 0; i < 40000; ++i) t += "<font ";
+    return t + "x";
+  }();
+  const std::string backslashes = std::string(100000, '\\') + "<b";
+  const std::string nested = [] {
+    std::string t;
+    for (int i = 0; i < 40000; ++i) t += "<font ";
+    return t + ">x";
+  }();
+  for (const std::string* text : {&unclosed, &backslashes, &nested}) {
+    SrtTagSyntax syntax;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(syntax.parse(*text, {}));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("not understood"), std::string::npos) << log.substr(0, 200);
+  }
+}
+
+}  // namespace
