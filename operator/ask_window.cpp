@@ -198,14 +198,21 @@ int AskWindow::run(Heart* heart, Skin* skin, const LangTable* lang, Fl_Window* m
   auto* win = new AskWindow(heart, skin, lang, anchor, on_top ? -50 : 50, title, message, spec);
   Fl_Group::current(saved);
   // Inside the main window only when it is on screen; otherwise nothing would show it.
-  if (main_window && main_window->shown()) {
-    main_window->add(win);
+  Fl_Window* host = main_window && main_window->shown() ? main_window : nullptr;
+  Fl_Callback* host_cb = nullptr;
+  if (host) {
+    host->add(win);
+    // Escape and the close button reach the main window's callback (the quit question):
+    // while a question is open only its buttons answer.
+    host_cb = host->callback();
+    host->callback(ignore_close_cb);
   } else {
     win->anchor = nullptr;
   }
   if (root) root->deactivate();
   const int answer = win->ask();
   delete win;
+  if (host) host->callback(host_cb);
   if (root) root->activate();
   return answer;
 }

@@ -288,6 +288,28 @@ TEST_F(AskTest, ClosesOnlyThroughItsButtons) {
   EXPECT_TRUE(still_shown_after_close);
 }
 
+int main_closes = 0;
+void count_close(Fl_Widget*, void*) { ++main_closes; }
+
+TEST_F(AskTest, MainWindowCannotCloseWhileAsking) {
+  MainScene scene;
+  scene.win->callback(count_close);
+  main_closes = 0;
+  Script s;
+  s.step = [&](AskWindow* a) {
+    lumo_test::key(scene.win, FL_Escape);  // keys arrive at the top-level window
+    scene.win->do_callback();              // its close button
+    Fl::wait(0.0);
+    EXPECT_TRUE(a->shown() && a->visible());
+    click_button(a, a->dialog->buttons[0]);
+  };
+  EXPECT_EQ(ask_with(&scene, false, "#4 Ok", s), 4);
+  EXPECT_EQ(main_closes, 0);
+  // Afterwards the main window's own callback is back.
+  scene.win->do_callback();
+  EXPECT_EQ(main_closes, 1);
+}
+
 TEST_F(AskTest, PlacedAgainstTheAnchor) {
   MainScene scene;
   for (bool on_top : {false, true}) {
