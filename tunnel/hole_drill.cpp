@@ -48,16 +48,19 @@ HoleDrill::~HoleDrill() {
 }
 
 bool HoleDrill::Start(const std::string& server_, const std::string& proxy) {
-    LockGuard guard(&lock_, "HoleDrill::Start", "HoleDrill", this);
-    server = server_;
-    httpClient.overrideAddress = proxy;
-    startTimer();
-    if (!controlRequest.Setup(HTTP_PUT, server, "open", controlHeaders, "")) {
-        debug_log("HoleDrill::Start", DBG_TUNNEL, "FAILED to init the control request.\n");
-        return false;
+    {
+        LockGuard guard(&lock_, "HoleDrill::Start", "HoleDrill", this);
+        server = server_;
+        httpClient.overrideAddress = proxy;
+        startTimer();
+        if (!controlRequest.Setup(HTTP_PUT, server, "open", controlHeaders, "")) {
+            debug_log("HoleDrill::Start", DBG_TUNNEL, "FAILED to init the control request.\n");
+            return false;
+        }
+        SetState(DRILL_OPENING);
     }
+    // The client's lock comes before the engine's: never taken while holding it.
     if (httpClient.IsBusy()) httpClient.CancelRequest();
-    SetState(DRILL_OPENING);
     return httpClient.MakeRequest(&controlRequest, &httpReceiver);
 }
 
@@ -143,31 +146,41 @@ void HoleDrill::openCon(const std::string& path) {
 }
 
 void HoleDrill::doChores() {
-    LockGuard guard(&lock_, "HoleDrill::doChores", "HoleDrill", this);
-    NetTime now = clock();
-    if (idleTimeout > 0 && is_valid_time(lastResponse) &&
-        ms_between(now, lastResponse) >= idleTimeout)
-        SetState(DRILL_CLOSED);
-    int p = controlRequest.progress;
-    if (state == DRILL_OPENING && p >= 1 && p <= 7 &&
-        ms_between(now, controlRequest.startTime) > controlTimeout) {
-        httpClient.CancelRequest();
-        SetState(DRILL_CLOSED);
+    bool cancel = false, send = false;
+    {
+        LockGuard guard(&lock_, "HoleDrill::doChores", "HoleDrill", this);
+        NetTime now = clock();
+        if (idleTimeout > 0 && is_valid_time(lastResponse) &&
+            ms_between(now, lastResponse) >= idleTimeout)
+            SetState(DRILL_CLOSED);
+        int p = controlRequest.progress;
+        if (state == DRILL_OPENING && p >= 1 && p <= 7 &&
+            ms_between(now, controlRequest.startTime) > controlTimeout) {
+            cancel = true;
+            SetState(DRILL_CLOSED);
+        }
+        if (holeCon) holeCon->DoChores();
+        if (!is_valid_time(lastPacketsRequest) ||
+            ms_between(now, lastPacketsRequest) >= pollInterval)
+            send = preparePackets(now);
     }
-    if (holeCon) holeCon->DoChores();
-    if (!is_valid_time(lastPacketsRequest) || ms_between(now, lastPacketsRequest) >= pollInterval)
-        sendPackets(now);
+    // The HTTP client is called only after the engine's lock is released (its own lock comes
+    // first, and its listener takes the engine's). Both run on the tunnel's one thread, so
+    // nothing changes in between.
+    if (cancel) httpClient.CancelRequest();
+    if (send) httpClient.MakeRequest(&packetsRequest, &httpReceiver);
 }
 
-void HoleDrill::sendPackets(const NetTime& now) {
-    if (state != DRILL_OPEN || !holeCon) return;
+// With the lock held: sets the packets request up when one is due; true when it should go.
+bool HoleDrill::preparePackets(const NetTime& now) {
+    if (state != DRILL_OPEN || !holeCon) return false;
     if (is_valid_time(lastPacketsRequest) && ms_between(now, lastPacketsRequest) < minPacketsInterval)
-        return;
-    if (httpClient.IsBusy()) return;  // the datagrams wait for the next tick
+        return false;
+    if (httpClient.IsBusy()) return false;  // the datagrams wait for the next tick
     std::size_t n = holeCon->SendHttp(body);
     lastPacketsRequest = now;
     packetsRequest.Setup(HTTP_PUT, server, holeCon->Path(), packetsHeaders, body, n);
-    httpClient.MakeRequest(&packetsRequest, &httpReceiver);
+    return true;
 }
 
 void HoleDrill::startTimer() {

@@ -74,7 +74,7 @@ public:
 private:
     void SetState(int newState);  // with the lock held
     void openCon(const std::string& path);
-    void sendPackets(const NetTime& now);
+    bool preparePackets(const NetTime& now);
     void startTimer();
     void handleTimer(const boost::system::error_code& error);
 
