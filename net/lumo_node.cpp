@@ -242,6 +242,10 @@ void LumoNode<Con>::Start() {
     timerStopped = false;
     ioService.restart();
     work.emplace(ioService.get_executor());
+    // The first asynchronous operation on a socket switches its descriptor to the library's
+    // internal non-blocking mode, which changes the socket's state. Doing it here, before the
+    // receive thread starts reading that state, keeps the later sends from racing with it.
+    socket.async_wait(boost::asio::socket_base::wait_write, [](const boost::system::error_code&) {});
     armTimer();
     ioThread.reset(new std::thread([this] { ioService.run(); }));
     receiveThread.reset(new std::thread([this] { receiveLoop(); }));
