@@ -22,7 +22,17 @@ constexpr int ABOUT_YEAR = 2022;
 }  // namespace
 
 Heart::Heart(const LocaleName* locale)
-    : doc(nullptr), prefs(nullptr), rebuild(false), lang(nullptr), write_settings_at_exit(true) {
+    : doc(nullptr),
+      prefs(nullptr),
+      rebuild(false),
+      lang(nullptr),
+      shown(-2),
+      last_shown(-2),
+      cursor(-1),
+      blank_pending(false),
+      edit_index(-1),
+      write_settings_at_exit(true),
+      hooks_(&default_hooks_) {
     prefs = new Prefs(locale);
     prefs->load();
     lang = new LangTable();

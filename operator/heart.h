@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "model/paint.h"
+#include "operator/heart_hooks.h"
+
 class LangTable;
 class LocaleName;
 class Prefs;
@@ -26,6 +29,49 @@ public:
     // the user interface is to start (exit_code 0).
     bool apply_command_line(int argc, const char* const* argv, int& exit_code);
 
+    // What is shown: a subtitle of the document (index), free text (-1) or nothing (any other
+    // index). True when a subtitle was shown. With send, the network is told.
+    bool show_subtitle(int index, const char* text, bool send);
+    // The operator's "next": shows the subtitle at the cursor, or only blanks when the
+    // "Spaces" option asks for a blank between subtitles. Returns the cursor afterwards.
+    int show_next();
+    // Hides what is shown, or shows the last shown subtitle again.
+    void toggle_hide();
+    // Browses by one (|step| <= 1) or by five; hides without telling the network.
+    int move_cursor(int step);
+    // Puts the cursor at index (0..count); false, changing nothing, outside that range.
+    bool set_cursor(int index, bool hide);
+    // Shows subtitle index and puts the cursor behind it; index -2 blanks.
+    bool show_and_advance(int index, bool send);
+    // Shows what another operator showed; never sends.
+    void show_at(int index, const char* text);
+    void set_list_cursor(int index);
+    // Moves the idle player and recorder to subtitle index.
+    void seek_players(int index);
+    // Toggles the mark of the shown (or just hidden) subtitle: the new mark, or -1.
+    int toggle_mark_displayed();
+    int toggle_mark(int index);
+    // Moves the cursor to the next or previous subtitle holding the needle ("(*)": marked).
+    void search(const char* needle, bool forward);
+    void show_splash();
+    // Gives the billboard its text and runs (null: none) and remembers them for a new window.
+    void set_billboard_text(const char* text, const PaintList* runs);
+    // Resets the show state for a new document or a rebuilt user interface.
+    void on_document_changed();
+
+    // The key handler of the main window: 1 when the key was used. Looks only at key-down
+    // and shortcut events.
+    int handle_key(int event);
+    // The same decision given what is typed, the event's key and which keys are held.
+    int handle_key_state(int event, const char* typed, int event_key, bool (*held)(int key));
+    bool player_idle() const;
+    bool click_panel_visible() const;
+    bool player_panel_ready() const;
+
+    // Parts of the program not owned here; never null (a do-nothing default).
+    void set_hooks(HeartHooks* hooks);
+    HeartHooks* hooks() const { return hooks_; }
+
     SubtitleDoc* doc;  // never null
     Prefs* prefs;
     std::string about_text;
@@ -33,8 +79,22 @@ public:
     bool rebuild;         // the user interface must be built again for another language
     LangTable* lang;
 
+    int shown;       // -2 nothing, -1 free text, 0 or more a subtitle's index
+    int last_shown;  // shown before the latest showing (only -1 or a subtitle's index)
+    PaintList billboard_runs;
+    std::string billboard_text;
+    int cursor;  // the subtitle "next" shows; -1 for an empty document; may equal the count
+    bool blank_pending;  // the next "next" only blanks (with the "Spaces" option)
+    int edit_index;      // the subtitle open in the edit panel, -1 for none
+
     // Cleared when the command line was refused: such a run leaves the settings file alone.
     bool write_settings_at_exit;
+
+private:
+    int count() const;
+    void blank(bool send);
+    HeartHooks default_hooks_;
+    HeartHooks* hooks_;
 };
 
 // The one controller, set as soon as it is built and cleared when it is deleted.
