@@ -62,6 +62,20 @@ ActionResult inconsistent(const char* label, const char* what, const char* p) {
 
 const std::int32_t kDefaultColor = 255;
 
+// HSBase's handlers act only on backslashes, colour numbers, line ends, sentence ends and
+// (through the ellipsis) the byte 0xE2; its fallback steps over one character. A multi-byte
+// character passed byte by byte ends in the same place, since continuation bytes are quiet
+// too.
+struct BaseQuietBytes {
+  bool table[256];
+  BaseQuietBytes() {
+    for (int c = 0; c < 256; ++c) table[c] = true;
+    for (unsigned char c : {'\0', '\\', '|', '\n', '.', '?', '!', ':'}) table[c] = false;
+    table[0xE2] = false;
+  }
+};
+const BaseQuietBytes kBaseQuiet;
+
 }  // namespace
 
 int speaker_mark_slot(unsigned char c) {
@@ -275,6 +289,7 @@ ActionResult phSkipSpaces::action(const char*, std::int32_t, std::int32_t length
 HSBase::HSBase(CandyParseContext* ctx) : HSBigState(ctx) {
   handlers = {std::make_shared<phGenEscape>(), std::make_shared<phPaint>(),
               std::make_shared<phMarkCondition>()};
+  quiet_bytes = kBaseQuiet.table;
 }
 
 ActionResult HSBase::fallback(const char* p, std::int32_t) { return plain(char_length(p)); }
@@ -314,43 +329,116 @@ ActionResult HSEndParenth::fallback(const char* p, std::int32_t) {
 
 // ---- driver
 
-void drive_parser(const char* text, std::shared_ptr<PHSet> initial) {
+namespace {
+
+// The driver's stack, kept per thread so that a parse allocates none; a nested parse
+// (none happens today) falls back to a stack of its own.
+struct DriverStack {
+  std::vector<std::shared_ptr<PHSet>> states;
+  bool busy = false;
+};
+thread_local DriverStack driver_stack;
+
+void drive_with(const char* text, std::shared_ptr<PHSet> initial,
+                std::vector<std::shared_ptr<PHSet>>& stack) {
   std::shared_ptr<PHSet> current = std::move(initial);
-  std::vector<std::shared_ptr<PHSet>> stack;
   const char* p = text;
   while (*p && current) {
+    if (const bool* quiet = current->quiet_bytes) {
+      if (p != text) {
+        while (quiet[static_cast<unsigned char>(*p)]) ++p;
+        if (!*p) break;
+      }
+    }
     ActionResult r = current->step(p, static_cast<std::int32_t>(p - text));
     if (r.pop) {
       if (stack.empty()) {
         current = nullptr;
       } else {
-        current = stack.back();
+        current = std::move(stack.back());
         stack.pop_back();
       }
     }
     if (r.push) {
-      if (current) stack.push_back(current);
-      current = r.push;
+      if (current) stack.push_back(std::move(current));
+      current = std::move(r.push);
     }
     // Never step back or past the end of the text.
     for (std::int32_t i = 0; i < r.skip && *p; ++i) ++p;
   }
+  stack.clear();
 }
 
-CandyParseResult CandyParse(const std::string& text, std::int32_t carried_color) {
-  CandyParseContext ctx(carried_color);
-  ctx.marks_state = std::make_shared<HSMarks>(&ctx);
-  ctx.after_mark_state = std::make_shared<HSAfterDude>(&ctx);
-  drive_parser(text.c_str(), std::make_shared<HSBase>(&ctx));
+// The states of a parse, built once per thread and reset for every text: building them
+// anew costs more than parsing a typical subtitle.
+struct ParserKit {
+  ParserKit() : context(0) {
+    context.marks_state = std::make_shared<HSMarks>(&context);
+    context.after_mark_state = std::make_shared<HSAfterDude>(&context);
+    base = std::make_shared<HSBase>(&context);
+  }
+  void reset(std::int32_t carried) {
+    context.escape_position = -1;
+    context.current_color = carried;
+    context.restore_color = carried;
+    context.runs.clear();
+    context.edits.edits.clear();
+    for (HSBigState* state : {static_cast<HSBigState*>(context.marks_state.get()),
+                              static_cast<HSBigState*>(context.after_mark_state.get())}) {
+      state->end_parenth->expected_close = ')';
+      state->end_parenth->delete_brackets = false;
+    }
+  }
+  CandyParseContext context;
+  std::shared_ptr<HSBase> base;
+  bool busy = false;
+};
+
+CandyParseResult parse_with(CandyParseContext& ctx, const std::shared_ptr<HSBase>& base,
+                            const std::string& text, std::int32_t carried_color) {
+  ctx.runs.reserve(8);
+  drive_parser(text.c_str(), base);
   if (ctx.runs.empty() || ctx.runs.front().position > 0) {
     ctx.runs.insert(ctx.runs.begin(), color_run(0, carried_color));
   }
   CandyParseResult result;
   result.end_color = ctx.current_color;
   result.runs = std::move(ctx.runs);
-  result.edits = ctx.edits;
-  // The states point back at the context, which ends here.
-  ctx.marks_state.reset();
-  ctx.after_mark_state.reset();
+  result.edits.edits = std::move(ctx.edits.edits);
+  ctx.runs.clear();
+  ctx.edits.edits.clear();
+  return result;
+}
+
+}  // namespace
+
+void drive_parser(const char* text, std::shared_ptr<PHSet> initial) {
+  if (driver_stack.busy) {
+    std::vector<std::shared_ptr<PHSet>> stack;
+    drive_with(text, std::move(initial), stack);
+    return;
+  }
+  driver_stack.busy = true;
+  drive_with(text, std::move(initial), driver_stack.states);
+  driver_stack.busy = false;
+}
+
+CandyParseResult CandyParse(const std::string& text, std::int32_t carried_color) {
+  thread_local ParserKit kit;
+  if (kit.busy) {
+    CandyParseContext ctx(carried_color);
+    ctx.marks_state = std::make_shared<HSMarks>(&ctx);
+    ctx.after_mark_state = std::make_shared<HSAfterDude>(&ctx);
+    CandyParseResult result =
+        parse_with(ctx, std::make_shared<HSBase>(&ctx), text, carried_color);
+    // The states point back at the context, which ends here.
+    ctx.marks_state.reset();
+    ctx.after_mark_state.reset();
+    return result;
+  }
+  kit.busy = true;
+  kit.reset(carried_color);
+  CandyParseResult result = parse_with(kit.context, kit.base, text, carried_color);
+  kit.busy = false;
   return result;
 }

@@ -46,6 +46,10 @@ class PHSet {
   virtual ActionResult fallback(const char* p, std::int32_t offset);
 
   std::vector<std::shared_ptr<PHandler>> handlers;
+  // Bytes at which, past the start of the text, none of the handlers matches and the
+  // fallback only steps over the byte: the driver passes them without asking. Null for
+  // states that must see every position. Set by the constructor that sets the handlers.
+  const bool* quiet_bytes = nullptr;
 };
 
 class HSEndParenth;
