@@ -54,7 +54,16 @@ void DNSResolver::handleUdpResolve(const boost::system::error_code& error,
             _resolvedFn(UdpEndpoint(boost::asio::ip::address_v4::any(), 0), false, userData);
         return;
     }
-    if (_resolvedFn) _resolvedFn(results.begin()->endpoint(), true, userData);
+    // The node's socket is IPv4: an IPv4 address of the name is taken first ("localhost" may
+    // list ::1 before 127.0.0.1), otherwise the first address found.
+    UdpEndpoint chosen = results.begin()->endpoint();
+    for (const auto& entry : results) {
+        if (entry.endpoint().address().is_v4()) {
+            chosen = entry.endpoint();
+            break;
+        }
+    }
+    if (_resolvedFn) _resolvedFn(chosen, true, userData);
 }
 
 // ---- LumoClient

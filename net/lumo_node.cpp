@@ -57,7 +57,7 @@ std::string NodeConPool<Con>::Label(const char* method) {
 
 template <class Con>
 void NodeConPool<Con>::Clear() {
-    const std::string label = Label("Clear");
+    static const std::string label = Label("Clear");
     LockGuard guard(&lock_, label.c_str(), "NodeConPool", this);
     byEndpoint.clear();
     byId.clear();
@@ -66,7 +66,7 @@ void NodeConPool<Con>::Clear() {
 
 template <class Con>
 typename NodeConPool<Con>::ConHandle NodeConPool<Con>::FindByEndpoint(const UdpEndpoint& endpoint) {
-    const std::string label = Label("FindByEndpoint");
+    static const std::string label = Label("FindByEndpoint");
     LockGuard guard(&lock_, label.c_str(), "NodeConPool", this);
     auto found = byEndpoint.find(endpoint);
     return found == byEndpoint.end() ? ConHandle() : *found->second;
@@ -74,7 +74,7 @@ typename NodeConPool<Con>::ConHandle NodeConPool<Con>::FindByEndpoint(const UdpE
 
 template <class Con>
 typename NodeConPool<Con>::ConHandle NodeConPool<Con>::FindById(std::uint32_t id) {
-    const std::string label = Label("FindById");
+    static const std::string label = Label("FindById");
     LockGuard guard(&lock_, label.c_str(), "NodeConPool", this);
     auto found = byId.find(id);
     return found == byId.end() ? ConHandle() : *found->second;
@@ -82,14 +82,14 @@ typename NodeConPool<Con>::ConHandle NodeConPool<Con>::FindById(std::uint32_t id
 
 template <class Con>
 typename NodeConPool<Con>::ConHandle NodeConPool<Con>::First() {
-    const std::string label = Label("First");
+    static const std::string label = Label("First");
     LockGuard guard(&lock_, label.c_str(), "NodeConPool", this);
     return cons.empty() ? ConHandle() : cons.front();
 }
 
 template <class Con>
 std::size_t NodeConPool<Con>::size() {
-    const std::string label = Label("size");
+    static const std::string label = Label("size");
     LockGuard guard(&lock_, label.c_str(), "NodeConPool", this);
     return cons.size();
 }
@@ -103,7 +103,7 @@ void NodeConPool<Con>::erase(Place place) {
 
 template <class Con>
 void NodeConPool<Con>::ForEach(const Visitor& visitor) {
-    const std::string label = Label("ForEach");
+    static const std::string label = Label("ForEach");
     LockGuard guard(&lock_, label.c_str(), "NodeConPool", this);
     for (auto it = cons.begin(); it != cons.end();) {
         const ConHandle con = *it;  // the visitor may keep using it after removal
@@ -116,7 +116,7 @@ void NodeConPool<Con>::ForEach(const Visitor& visitor) {
 
 template <class Con>
 typename NodeConPool<Con>::ConHandle NodeConPool<Con>::AddCon(const UdpEndpoint& endpoint) {
-    const std::string label = Label("AddCon");
+    static const std::string label = Label("AddCon");
     LockGuard guard(&lock_, label.c_str(), "NodeConPool", this);
     auto found = byEndpoint.find(endpoint);
     if (found != byEndpoint.end()) {
@@ -153,7 +153,7 @@ typename NodeConPool<Con>::ConHandle NodeConPool<Con>::AddCon(const UdpEndpoint&
 
 template <class Con>
 bool NodeConPool<Con>::RemCon(const UdpEndpoint& endpoint) {
-    const std::string label = Label("RemCon");
+    static const std::string label = Label("RemCon");
     LockGuard guard(&lock_, label.c_str(), "NodeConPool", this);
     auto found = byEndpoint.find(endpoint);
     if (found == byEndpoint.end()) {
@@ -218,7 +218,7 @@ unsigned short LumoNode<Con>::LocalPort() {
 
 template <class Con>
 std::int64_t LumoNode<Con>::ClockOffset() {
-    const std::string label = Label("ClockOffset");
+    static const std::string label = Label("ClockOffset");
     LockGuard guard(this, label.c_str(), "LumoNode", this);
     return clock.offset;
 }
@@ -236,7 +236,7 @@ void LumoNode<Con>::Start() {
             return;
         }
     }
-    const std::string label = Label("Start");
+    static const std::string label = Label("Start");
     LockGuard guard(this, label.c_str(), "LumoNode", this);
     running = true;
     timerStopped = false;
@@ -253,7 +253,7 @@ void LumoNode<Con>::Start() {
 
 template <class Con>
 void LumoNode<Con>::StartWithoutThreads() {
-    const std::string label = Label("Start");
+    static const std::string label = Label("Start");
     LockGuard guard(this, label.c_str(), "LumoNode", this);
     running = true;
 }
@@ -321,7 +321,7 @@ void LumoNode<Con>::armTimer() {
 template <class Con>
 void LumoNode<Con>::handleTimer(const boost::system::error_code& error) {
     {
-        const std::string label = Label("handleTimer");
+        static const std::string label = Label("handleTimer");
         Operation op(*this, label.c_str());
         if (error == boost::asio::error::operation_aborted) {
             timerStopped = true;
@@ -352,7 +352,7 @@ void LumoNode<Con>::handleTimer(const boost::system::error_code& error) {
 
 template <class Con>
 void LumoNode<Con>::HandleTick() {
-    const std::string label = Label("handleTimer");
+    static const std::string label = Label("handleTimer");
     Operation op(*this, label.c_str());
     if (!running) return;
     const NetTime now = clock.Now();
@@ -366,7 +366,7 @@ void LumoNode<Con>::HandleTick() {
 
 template <class Con>
 void LumoNode<Con>::receiveLoop() {
-    const std::string label = Label("receiveLoop");
+    static const std::string label = Label("receiveLoop");
     for (;;) {
         boost::system::error_code error;
         const std::size_t length =
@@ -400,7 +400,7 @@ bool LumoNode<Con>::HandleDatagram(const std::uint8_t* data, std::size_t length,
 
 template <class Con>
 bool LumoNode<Con>::handleOne(const std::uint8_t* data, std::size_t length, const UdpEndpoint& from) {
-    const std::string label = Label("_handleReceiveFrom");
+    static const std::string label = Label("_handleReceiveFrom");
     Operation op(*this, label.c_str());
     if (!running) return false;
     const int len = length > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(length);
@@ -429,7 +429,7 @@ bool LumoNode<Con>::handleOne(const std::uint8_t* data, std::size_t length, cons
 
 template <class Con>
 bool LumoNode<Con>::Send(NodeCon* connection, UdpPacket& packet, bool stamp) {
-    const std::string label = Label("Send");
+    static const std::string label = Label("Send");
     if (!connection) {
         debug_log(label.c_str(), DBG_NET,
                   "Can't send a packet to the NULL con(nection)! Why would you want to do that "
@@ -477,7 +477,7 @@ void LumoNode<Con>::remCon(const ConHandle& connection) {
 template <class Con>
 bool LumoNode<Con>::Login(const ConHandle& connection, const std::string& name,
                           const std::string& password) {
-    const std::string label = Label("Login");
+    static const std::string label = Label("Login");
     if (!connection) return false;
     std::string bare = name;
     const int version = ParseProtocolVersion(bare);

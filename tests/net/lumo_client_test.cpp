@@ -369,6 +369,7 @@ TEST(ResolverTest, ServerTexts) {
         {"127.0.0.1", true, "127.0.0.1:9876", ""},
         {"127.0.0.1:5000", true, "127.0.0.1:5000", ""},
         {"[::1]:5001", true, "[::1]:5001", ""},
+        {"localhost:5002", true, "127.0.0.1:5002", ""},  // IPv4 first, for the IPv4 socket
         {"", false, "", "This doesn't look like a valid address: \"\"."},
     };
     for (const Case& c : cases) {
