@@ -3,7 +3,9 @@
 // join it as they are built.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "model/paint.h"
 #include "operator/heart_hooks.h"
@@ -11,6 +13,7 @@
 class LangTable;
 class LocaleName;
 class Prefs;
+class SubList;
 class SubtitleDoc;
 
 class Heart {
@@ -59,6 +62,25 @@ public:
     // Resets the show state for a new document or a rebuilt user interface.
     void on_document_changed();
 
+    // Documents and editing.
+    void clicked_open();
+    void open_files(const std::vector<std::string>& paths);
+    void save_subtitles();
+    void set_load_path(const char* path);
+    void load_network_subtitles(const std::string& text, const std::string& name);
+    // Deletes the current document and takes doc (null: a new empty one).
+    void replace_document(SubtitleDoc* doc);
+    void edit_subtitle(int index);
+    void clicked_edit_use();
+    void recolor_subtitles(SubList& list);
+    void reset_candy_colors();
+
+    // The one modal question: the pressed button's result number, -1 without an answer. The
+    // texts are shown as given (callers translate them).
+    int ask(const char* title, const char* message, const char* spec);
+    // Replaces the question window (null restores it), e.g. for a scripted operator.
+    std::function<int(const char* title, const char* message, const char* spec)> asker;
+
     // The key handler of the main window: 1 when the key was used. Looks only at key-down
     // and shortcut events.
     int handle_key(int event);
@@ -96,6 +118,11 @@ private:
     HeartHooks default_hooks_;
     HeartHooks* hooks_;
 };
+
+// Positions of the extension's dot and of the file name in path; npos when absent.
+void find_extension(std::string::size_type& dot, std::string::size_type& name, const std::string& path);
+// Deletes every document of the vector.
+void delete_documents(std::vector<SubtitleDoc*>& docs);
 
 // The one controller, set as soon as it is built and cleared when it is deleted.
 extern Heart* heart;

@@ -5,9 +5,13 @@
 // that is built overrides what it serves. GUI thread only.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "model/paint.h"
 
 struct Subtitle;
+class SubtitleDoc;
 
 class HeartHooks {
 public:
@@ -42,6 +46,24 @@ public:
 
     // Network controller: the shown subtitle's display text and index (-1 free text, -2 blank).
     virtual void net_send_subtitle(const char* /*text*/, int /*index*/) {}
+
+    // The recorder's reset question before another document is opened: false cancels.
+    virtual bool recorder_clicked_reset() { return true; }
+    // Network controller: offers the current document to the server.
+    virtual void net_upload_subtitles(const SubtitleDoc& /*doc*/) {}
+
+    // File panel's choosers: up to max_files paths (none when cancelled); a save path (false
+    // when cancelled), pre-set with the suggested name.
+    virtual std::vector<std::string> choose_subtitle_files(int /*max_files*/) { return {}; }
+    virtual bool choose_save_path(const std::string& /*suggested*/, std::string& /*path*/) { return false; }
+
+    // Edit panel and the dash that swaps it for the search panel.
+    virtual void edit_set_text(const char* /*text*/) {}
+    virtual std::string edit_text() const { return std::string(); }
+    virtual void dash_set_edit_mode(bool /*on*/) {}
+
+    // The list view reloads its colour table; the list and the title display are redrawn.
+    virtual void candy_colors_changed() {}
 
     // Panels.
     virtual bool click_panel_visible() const { return false; }
