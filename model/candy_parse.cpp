@@ -34,8 +34,16 @@ unsigned decode(const char* p, int* length) {
   return utf8_decode_char(p);
 }
 
+HSBigState* big_of(PHSet& state) {
+  return state.kind != PHSet::Kind::plain ? static_cast<HSBigState*>(&state) : nullptr;
+}
+
+HSEndParenth* group_of(PHSet& state) {
+  return state.kind == PHSet::Kind::end_parenth ? static_cast<HSEndParenth*>(&state) : nullptr;
+}
+
 CandyParseContext* context_of(PHSet& state) {
-  HSBigState* big = dynamic_cast<HSBigState*>(&state);
+  HSBigState* big = big_of(state);
   return big ? big->context : nullptr;
 }
 
@@ -228,7 +236,7 @@ std::int32_t phParenthMark::match(const char* p, std::int32_t, PHSet&) {
 ActionResult phParenthMark::action(const char* p, std::int32_t offset, std::int32_t length,
                                    PHSet& state) {
   if (take_escape(offset, state)) return plain(length);
-  HSBigState* big = dynamic_cast<HSBigState*>(&state);
+  HSBigState* big = big_of(state);
   if (!big || !big->context || !big->end_parenth) {
     return inconsistent("phParenthMark::action", "no bracket state to enter.", p);
   }
@@ -246,7 +254,7 @@ ActionResult phParenthMark::action(const char* p, std::int32_t offset, std::int3
 }
 
 std::int32_t phEndParenthMark::match(const char* p, std::int32_t, PHSet& state) {
-  HSEndParenth* group = dynamic_cast<HSEndParenth*>(&state);
+  HSEndParenth* group = group_of(state);
   if (!group) return -1;
   int length;
   const unsigned c = decode(p, &length);
@@ -256,7 +264,7 @@ std::int32_t phEndParenthMark::match(const char* p, std::int32_t, PHSet& state) 
 ActionResult phEndParenthMark::action(const char* p, std::int32_t offset, std::int32_t length,
                                       PHSet& state) {
   if (take_escape(offset, state)) return plain(length);
-  HSEndParenth* group = dynamic_cast<HSEndParenth*>(&state);
+  HSEndParenth* group = group_of(state);
   CandyParseContext* ctx = context_of(state);
   if (!group || !ctx) {
     return inconsistent("phEndParenthMark::action", "not inside brackets.", p);
@@ -272,6 +280,13 @@ ActionResult phEndParenthMark::action(const char* p, std::int32_t offset, std::i
 std::int32_t phSkipSpaces::match(const char* p, std::int32_t, PHSet&) {
   std::int32_t total = 0;
   while (p[total]) {
+    // Of the ASCII characters only tab and space are blanks.
+    const unsigned char b = static_cast<unsigned char>(p[total]);
+    if (b < 0x80) {
+      if (b != ' ' && b != '\t') break;
+      ++total;
+      continue;
+    }
     int length;
     const unsigned c = decode(p + total, &length);
     if (!is_unicode_space(c)) break;
@@ -319,6 +334,7 @@ ActionResult HSAfterDude::fallback(const char*, std::int32_t) {
 }
 
 HSEndParenth::HSEndParenth(CandyParseContext* ctx) : HSBigState(ctx) {
+  kind = Kind::end_parenth;
   handlers = {std::make_shared<phGenEscape>(), std::make_shared<phEndParenthMark>(),
               std::make_shared<phPaint>()};
 }

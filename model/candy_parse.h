@@ -50,6 +50,10 @@ class PHSet {
   // fallback only steps over the byte: the driver passes them without asking. Null for
   // states that must see every position. Set by the constructor that sets the handlers.
   const bool* quiet_bytes = nullptr;
+  // Which of the grammar's classes this state is, so that handlers reach their context
+  // without a dynamic_cast at every character.
+  enum class Kind : unsigned char { plain, big, end_parenth };
+  Kind kind = Kind::plain;
 };
 
 class HSEndParenth;
@@ -57,7 +61,7 @@ class HSEndParenth;
 // A state of the grammar: knows the parse context.
 class HSBigState : public PHSet {
  public:
-  explicit HSBigState(CandyParseContext* ctx) : context(ctx) {}
+  explicit HSBigState(CandyParseContext* ctx) : context(ctx) { kind = Kind::big; }
   CandyParseContext* context;
   // The bracket state this one enters when a group opens; null where none opens.
   std::shared_ptr<HSEndParenth> end_parenth;
