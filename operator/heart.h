@@ -74,6 +74,16 @@ public:
     void clicked_edit_use();
     void recolor_subtitles(SubList& list);
     void reset_candy_colors();
+    // The candy panel's "Load" and "Save": the eight candy colours from or into a palette file.
+    void load_or_save_candy_colors(bool save);
+    // Picks the palette file (true with a path); null uses the toolkit's native chooser.
+    std::function<bool(bool save, const std::string& start_dir, std::string& path)> palette_chooser;
+    // Optional panels: mode 0 hides, 1 shows, 2 toggles.
+    void toggle_candy_panel(int mode);
+    void toggle_font_panel(int mode);
+    void toggle_options_panel(int mode);
+    void toggle_recorder_panel(int mode);
+    void toggle_billboard_panel(int mode);
 
     // The one modal question: the pressed button's result number, -1 without an answer. The
     // texts are shown as given (callers translate them).
@@ -115,6 +125,7 @@ public:
 private:
     int count() const;
     void blank(bool send);
+    bool toggle_panel(HeartHooks::Panel panel, int mode);
     HeartHooks default_hooks_;
     HeartHooks* hooks_;
 };

@@ -1,4 +1,5 @@
 // Documents, editing and the candy palette of the controller.
+#include <FL/Fl_Native_File_Chooser.H>
 #include <FL/filename.H>
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "model/debug_log.h"
 #include "model/error_code.h"
 #include "model/multi_format.h"
+#include "model/palette_file.h"
 #include "model/parse_error.h"
 #include "model/sub_list.h"
 #include "model/subtitle_doc.h"
@@ -215,4 +217,62 @@ void Heart::reset_candy_colors() {
     static const Fl_Color reset[CANDY_SLOTS] = {63, 95, 223, 255, 255, 248, 88, 0x0094A1FD};
     for (int i = 0; i < CANDY_SLOTS; ++i) prefs->candy_colors[i] = reset[i];
     hooks_->candy_colors_changed();
+}
+
+namespace {
+
+bool native_palette_chooser(const LangTable* lang, bool save, const std::string& start_dir, std::string& path) {
+    Fl_Native_File_Chooser chooser;
+    chooser.type(save ? Fl_Native_File_Chooser::BROWSE_SAVE_FILE : Fl_Native_File_Chooser::BROWSE_FILE);
+    if (save) chooser.options(Fl_Native_File_Chooser::SAVEAS_CONFIRM);
+    chooser.filter(lang->translate("Lumora Color Config\t*.vxp\nAll files\t*"));
+    chooser.directory(start_dir.c_str());
+    chooser.preset_file("palette.vxp");
+    if (chooser.show() != 0) return false;  // cancelled (1) or failed (-1)
+    const char* chosen = chooser.filename();
+    if (!chosen || !*chosen) return false;
+    path = chosen;
+    return true;
+}
+
+}  // namespace
+
+void Heart::load_or_save_candy_colors(bool save) {
+    std::string path;
+    const bool chosen = palette_chooser ? palette_chooser(save, prefs->load_path, path)
+                                        : native_palette_chooser(lang, save, prefs->load_path, path);
+    if (!chosen) return;
+    bool ok = true;
+    {
+        CandyColorFile file(prefs->candy_colors, path.c_str());
+        if (save) {
+            for (unsigned slot = 0; slot < CANDY_SLOTS; ++slot) file.save_color(slot);
+            // Found out here rather than lost silently in the destructor.
+            ok = file.flush_checked() == 0;
+        } else {
+            int found = 0;
+            for (unsigned slot = 0; slot < CANDY_SLOTS; ++slot) found += file.load_color(slot) ? 1 : 0;
+            ok = found > 0;
+        }
+    }
+    if (!ok) debug_log("Heart::load_or_save_candy_colors", 8, "Failed to load or save color config!\n");
+}
+
+bool Heart::toggle_panel(HeartHooks::Panel panel, int mode) {
+    bool on = false;
+    if (mode == 2)
+        on = !hooks_->panel_visible(panel);
+    else
+        on = mode == 1;
+    hooks_->panel_set_visible(panel, on);
+    hooks_->main_relayout();
+    return on;
+}
+
+void Heart::toggle_candy_panel(int mode) { toggle_panel(HeartHooks::CANDY_PANEL, mode); }
+void Heart::toggle_font_panel(int mode) { toggle_panel(HeartHooks::FONT_PANEL, mode); }
+void Heart::toggle_options_panel(int mode) { toggle_panel(HeartHooks::OPTIONS_PANEL, mode); }
+void Heart::toggle_recorder_panel(int mode) { toggle_panel(HeartHooks::RECORDER_PANEL, mode); }
+void Heart::toggle_billboard_panel(int mode) {
+    prefs->bb_panel_visible = toggle_panel(HeartHooks::BILLBOARD_PANEL, mode) ? 1 : 0;
 }

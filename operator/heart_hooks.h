@@ -66,6 +66,11 @@ public:
     virtual void candy_colors_changed() {}
 
     // Panels.
+    enum Panel { CANDY_PANEL, FONT_PANEL, OPTIONS_PANEL, RECORDER_PANEL, BILLBOARD_PANEL };
+    virtual bool panel_visible(Panel /*panel*/) const { return false; }
+    virtual void panel_set_visible(Panel /*panel*/, bool /*on*/) {}
+    // The main panel laid out again and redrawn.
+    virtual void main_relayout() {}
     virtual bool click_panel_visible() const { return false; }
     virtual bool player_panel_visible() const { return false; }
     virtual void update_controls(bool /*redraw*/) {}

@@ -54,6 +54,11 @@ public:
     void dash_set_edit_mode(bool on) override { edit_mode = on; }
     void net_send_subtitle(const char* t, int i) override { net.push_back({t, i}); }
     void candy_colors_changed() override { ++candy_changes; }
+    bool visible[5] = {false, false, false, false, false};
+    int relayouts = 0;
+    bool panel_visible(Panel p) const override { return visible[p]; }
+    void panel_set_visible(Panel p, bool on) override { visible[p] = on; }
+    void main_relayout() override { ++relayouts; }
 };
 
 std::string out_dir(const char* name) {
@@ -302,6 +307,74 @@ TEST_F(HeartDoc, ResetCandyColorsDiffersFromTheFirstStart) {
     h.reset_candy_colors();
     for (int i = 0; i < 8; ++i) EXPECT_EQ(h.prefs->candy_colors[i], want[i]) << i;
     EXPECT_EQ(hooks.candy_changes, 1);
+}
+
+TEST_F(HeartDoc, PaletteFileRoundTripAndFailures) {
+    const std::string dir = out_dir("palette");
+    std::string chosen;
+    bool chooser_ok = true;
+    std::string start_dir;
+    h.palette_chooser = [&](bool, const std::string& start, std::string& path) {
+        start_dir = start;
+        path = chosen;
+        return chooser_ok;
+    };
+    h.prefs->load_path = dir;
+    for (int i = 0; i < 8; ++i) h.prefs->candy_colors[i] = 0x10203000u + (static_cast<unsigned>(i) << 8);
+    const Fl_Color saved_slot3 = h.prefs->candy_colors[3];
+    chosen = dir + "/palette.vxp";
+    h.load_or_save_candy_colors(true);
+    EXPECT_EQ(start_dir, dir);
+    ASSERT_TRUE(std::filesystem::exists(chosen));
+    h.reset_candy_colors();
+    EXPECT_NE(h.prefs->candy_colors[3], saved_slot3);
+    h.load_or_save_candy_colors(false);
+    EXPECT_EQ(h.prefs->candy_colors[3], saved_slot3);
+
+    struct Case {
+        bool save;
+        std::string path;
+        bool chooser;
+        bool logged;
+    };
+    const Case cases[] = {
+        {false, dir + "/absent.vxp", true, true},
+        {true, write(dir + "/a-file", "x") + "/p.vxp", true, true},  // a file in the way
+        {true, dir + "/cancelled.vxp", false, false},
+    };
+    for (const Case& c : cases) {
+        chosen = c.path;
+        chooser_ok = c.chooser;
+        h.reset_candy_colors();
+        testing::internal::CaptureStderr();
+        h.load_or_save_candy_colors(c.save);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find("Failed to load or save color config!") != std::string::npos, c.logged) << c.path;
+        EXPECT_EQ(h.prefs->candy_colors[7], 0x0094A1FDu) << "the colours stay";
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/cancelled.vxp"));
+}
+
+TEST_F(HeartDoc, PanelToggles) {
+    struct Case {
+        int mode;
+        bool before;
+        bool after;
+    };
+    const Case cases[] = {{2, false, true}, {2, true, false}, {1, true, true}, {1, false, true},
+                          {0, true, false}, {7, true, false}};
+    for (const Case& c : cases) {
+        hooks.visible[HeartHooks::BILLBOARD_PANEL] = c.before;
+        hooks.visible[HeartHooks::FONT_PANEL] = c.before;
+        const int relayouts = hooks.relayouts;
+        h.toggle_billboard_panel(c.mode);
+        h.toggle_font_panel(c.mode);
+        EXPECT_EQ(hooks.visible[HeartHooks::BILLBOARD_PANEL], c.after) << c.mode << c.before;
+        EXPECT_EQ(hooks.visible[HeartHooks::FONT_PANEL], c.after);
+        EXPECT_EQ(h.prefs->bb_panel_visible, c.after ? 1 : 0);
+        EXPECT_EQ(hooks.relayouts, relayouts + 2);
+    }
+    EXPECT_FALSE(hooks.visible[HeartHooks::CANDY_PANEL]);
 }
 
 }  // namespace
