@@ -8,7 +8,10 @@
 #include "model/subtitle_doc.h"
 #include "operator/command_line.h"
 #include "operator/lang_table.h"
+#include "operator/panel_hooks.h"
+#include "operator/panel_tree.h"
 #include "operator/prefs.h"
+#include "operator/title_panel.h"
 #include "widgets/styled_text_visit.h"
 
 Heart* heart = nullptr;
@@ -22,7 +25,8 @@ constexpr int ABOUT_YEAR = 2022;
 }  // namespace
 
 Heart::Heart(const LocaleName* locale)
-    : doc(nullptr),
+    : root_panel(nullptr),
+      doc(nullptr),
       prefs(nullptr),
       rebuild(false),
       lang(nullptr),
@@ -32,6 +36,7 @@ Heart::Heart(const LocaleName* locale)
       blank_pending(false),
       edit_index(-1),
       write_settings_at_exit(true),
+      panel_hooks_(nullptr),
       hooks_(&default_hooks_) {
     prefs = new Prefs(locale);
     prefs->load();
@@ -44,6 +49,8 @@ Heart::Heart(const LocaleName* locale)
 }
 
 Heart::~Heart() {
+    delete panel_hooks_;
+    panel_hooks_ = nullptr;
     delete doc;
     doc = nullptr;
     if (write_settings_at_exit) prefs->save();
@@ -72,4 +79,27 @@ bool Heart::apply_command_line(int argc, const char* const* argv, int& exit_code
     exit_code = 0;
     delete cmd;
     return true;
+}
+
+void Heart::attach_root_panel(TotalPanel* root) {
+    root_panel = root;
+    if (!root) {
+        if (hooks_ == panel_hooks_) set_hooks(nullptr);
+        delete panel_hooks_;
+        panel_hooks_ = nullptr;
+        return;
+    }
+    if (!panel_hooks_) panel_hooks_ = new PanelHooks(root);
+    panel_hooks_->root = root;
+    set_hooks(panel_hooks_);
+    root->key_handler = [this](int event) { return handle_key(event); };
+    if (root->title) {
+        root->title->clicked = [this](int button) {
+            if (button == 1)
+                toggle_mark_displayed();
+            else if (button == 3 && shown >= 0)
+                edit_subtitle(shown);
+        };
+    }
+    on_document_changed();
 }

@@ -13,7 +13,9 @@
 class LangTable;
 class LocaleName;
 class Prefs;
+class PanelHooks;
 class SubList;
+class TotalPanel;
 class SubtitleDoc;
 
 class Heart {
@@ -100,6 +102,12 @@ public:
     bool click_panel_visible() const;
     bool player_panel_ready() const;
 
+    // Makes root the current root panel (null: none): its keys reach handle_key, its title
+    // display shows what is shown and its title clicks mark or edit; then the show state is
+    // reset for the document (rebuild keeps it).
+    void attach_root_panel(TotalPanel* root);
+    TotalPanel* root_panel;  // not owned
+
     // Parts of the program not owned here; never null (a do-nothing default).
     void set_hooks(HeartHooks* hooks);
     HeartHooks* hooks() const { return hooks_; }
@@ -127,6 +135,7 @@ private:
     void blank(bool send);
     bool toggle_panel(HeartHooks::Panel panel, int mode);
     HeartHooks default_hooks_;
+    PanelHooks* panel_hooks_;
     HeartHooks* hooks_;
 };
 

@@ -1,0 +1,80 @@
+// The controller joined to a real root panel: what it shows lands in the title display, the
+// root panel's keys reach the key map and clicks on the title mark or open the editor.
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/sub_list.h"
+#include "model/subtitle_doc.h"
+#include "model/subtitle_formats.h"
+#include "operator/heart.h"
+#include "operator/locale_name.h"
+#include "operator/panel_tree.h"
+#include "operator/prefs.h"
+#include "operator/title_panel.h"
+#include "temp_home.h"
+#include "widgets/skin.h"
+
+namespace {
+
+std::string title_of(TotalPanel* root) {
+    const char* l = root->title->button->label();
+    return l ? l : "<null>";
+}
+
+int send_key(TotalPanel* root, const char* text, int key) {
+    Fl::e_text = const_cast<char*>(text);
+    Fl::e_length = static_cast<int>(std::string(text).size());
+    Fl::e_keysym = key;
+    return root->handle(FL_KEYDOWN);
+}
+
+TEST(HeartRoot, ShowsInTheTitleAndTakesKeysAndClicks) {
+    TempHome home;
+    FakeLocaleName locale("C");
+    Heart h(&locale);
+    Skin skin{SkinSettings{}};
+    h.doc->set_from_utf8("One\n\nTwo\n", "r.txt", ParseOptions{FORMAT_TXT, CANDY_OFF});
+    Fl_Group::current(nullptr);
+    auto* win = new Fl_Double_Window(800, 600);
+    auto* root = new TotalPanel(&h, &skin, h.prefs, 800, 600);
+    win->end();
+    h.attach_root_panel(root);
+    EXPECT_EQ(h.root_panel, root);
+    EXPECT_EQ(h.cursor, 0);
+    EXPECT_EQ(h.shown, -2);
+
+    h.show_next();
+    EXPECT_EQ(title_of(root), "One");
+    // No clicking panel is built: the hide key is not used, marking still is.
+    EXPECT_EQ(send_key(root, "0", '0'), 0);
+    EXPECT_EQ(h.shown, 0);
+    EXPECT_EQ(send_key(root, "*", '*'), 1);
+    EXPECT_TRUE(h.doc->subs->at(0)->is_marked());
+
+    // Left click on the title toggles the mark back; a right click opens the editor.
+    Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+    EXPECT_EQ(root->title->handle(FL_PUSH), 1);
+    EXPECT_FALSE(h.doc->subs->at(0)->is_marked());
+    Fl::e_keysym = FL_Button + FL_RIGHT_MOUSE;
+    root->title->handle(FL_PUSH);
+    EXPECT_EQ(h.edit_index, 0);
+
+    h.show_subtitle(-1, "free words", false);
+    EXPECT_EQ(title_of(root), "free words");
+    h.move_cursor(1);
+    EXPECT_EQ(title_of(root), "");
+
+    // Detaching leaves the controller working without a window.
+    h.attach_root_panel(nullptr);
+    delete win;
+    h.show_next();
+    EXPECT_EQ(h.shown, 1);
+    Fl::e_text = nullptr;
+    Fl::e_length = 0;
+    Fl::e_keysym = 0;
+}
+
+}  // namespace
