@@ -16,6 +16,7 @@
 #include "operator/ask_window.h"
 #include "operator/heart.h"
 #include "operator/lang_table.h"
+#include "operator/panel_tree.h"
 #include "operator/prefs.h"
 
 namespace {
@@ -26,7 +27,11 @@ constexpr int MAX_OPEN_FILES = 4;
 
 int Heart::ask(const char* title, const char* message, const char* spec) {
     if (asker) return asker(title, message, spec);
-    return AskWindow::run(this, nullptr, lang, nullptr, nullptr, false, nullptr, title, message, spec);
+    // Against the row of control panels inside the main window when one is built.
+    TotalPanel* root = root_panel;
+    Fl_Widget* anchor = root && root->main ? root->main->dash : nullptr;
+    Fl_Window* window = root ? root->window() : nullptr;
+    return AskWindow::run(this, root ? root->skin : nullptr, lang, window, anchor, prefs->on_top != 0, root, title, message, spec);
 }
 
 void find_extension(std::string::size_type& dot, std::string::size_type& name, const std::string& path) {

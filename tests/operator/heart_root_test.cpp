@@ -4,11 +4,14 @@
 #include <FL/Fl_Double_Window.H>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "model/sub_list.h"
 #include "model/subtitle_doc.h"
 #include "model/subtitle_formats.h"
+#include "operator/ask_window.h"
 #include "operator/heart.h"
 #include "operator/locale_name.h"
 #include "operator/panel_tree.h"
@@ -75,6 +78,48 @@ TEST(HeartRoot, ShowsInTheTitleAndTakesKeysAndClicks) {
     Fl::e_text = nullptr;
     Fl::e_length = 0;
     Fl::e_keysym = 0;
+}
+
+// Presses the second answer of the question window open inside the main window.
+void press_second(void* data) {
+    auto* win = static_cast<Fl_Window*>(data);
+    for (int i = 0; i < win->children(); ++i) {
+        auto* ask = dynamic_cast<AskWindow*>(win->child(i));
+        if (!ask) continue;
+        EXPECT_TRUE(ask->shown());
+        EXPECT_FALSE(win->child(0)->active()) << "the root panel waits";
+        ask->dialog->buttons.at(1)->do_callback();
+        return;
+    }
+    // Bounded: a question that never shows would otherwise wait for ever.
+    static int tries = 0;
+    if (++tries > 40) {
+        ADD_FAILURE() << "no question window inside the main window";
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    Fl::repeat_timeout(0.05, press_second, data);
+}
+
+TEST(HeartRoot, QuestionOpensInsideTheMainWindow) {
+    TempHome home;
+    FakeLocaleName locale("C");
+    Heart h(&locale);
+    Skin skin{SkinSettings{}};
+    Fl_Group::current(nullptr);
+    auto* win = new Fl_Double_Window(800, 600);
+    auto* root = new TotalPanel(&h, &skin, h.prefs, 800, 600);
+    win->end();
+    h.attach_root_panel(root);
+    root->relayout();
+    win->show();
+    Fl::flush();
+    Fl::add_timeout(0.05, press_second, win);
+    EXPECT_EQ(h.ask("Attention!", "Sure?", "#0 No|#7 Yes"), 7);
+    EXPECT_TRUE(root->active());
+    EXPECT_EQ(win->children(), 1) << "the question window is gone";
+    h.attach_root_panel(nullptr);
+    delete win;
 }
 
 }  // namespace
