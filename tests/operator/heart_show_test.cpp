@@ -196,7 +196,12 @@ TEST_F(HeartShow, BrowsingClampsAndHidesWithoutSending) {
         int step;
         int want;
     };
-    const Case cases[] = {{0, 3, 3}, {0, 1, 1}, {2, -1, 1}, {3, -3, 0}, {1, -5, 0}, {3, 1, 3}, {4, 0, 3}, {0, 0, 0}};
+    std::string twelve;
+    for (int i = 0; i < 12; ++i) twelve += "s" + std::to_string(i) + "\n\n";
+    load(twelve.c_str());
+    ASSERT_EQ(h.doc->subs->count(), 12);
+    const Case cases[] = {{0, 3, 5},  {10, -2, 5}, {9, -3, 4}, {8, 1, 9}, {2, -1, 1}, {2, -3, 0},
+                          {8, 2, 11}, {11, 1, 11}, {12, 0, 11}, {0, 0, 0}, {1, -5, 0}};
     for (const Case& c : cases) {
         ASSERT_TRUE(h.set_cursor(c.from, false));
         h.show_subtitle(0, "", true);
@@ -209,9 +214,9 @@ TEST_F(HeartShow, BrowsingClampsAndHidesWithoutSending) {
         EXPECT_EQ(hooks.seeks, (std::vector<int>{c.want}));
     }
     // set_cursor refuses what lies outside 0..count.
-    for (int bad : {-1, 5}) EXPECT_FALSE(h.set_cursor(bad, true));
-    EXPECT_TRUE(h.set_cursor(4, false));
-    EXPECT_EQ(h.cursor, 4);
+    for (int bad : {-1, 13}) EXPECT_FALSE(h.set_cursor(bad, true));
+    EXPECT_TRUE(h.set_cursor(12, false));
+    EXPECT_EQ(h.cursor, 12);
 }
 
 TEST_F(HeartShow, EmptyDocument) {
