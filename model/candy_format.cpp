@@ -4,30 +4,11 @@
 
 #include "model/candy_parse.h"
 #include "model/run_fixup.h"
-#include "model/sub_list.h"
 #include "model/subtitle.h"
-
-bool CandyFormat::take_parsed(const Subtitle& sub, CandyParseResult& r) {
-  if (next_parsed_ >= parsed_.size()) return false;
-  Parsed& p = parsed_[next_parsed_];
-  if (p.sub != &sub || p.carried != carried_color || p.text != sub.display_text) {
-    // The list is not the one detection saw: parse afresh from here on.
-    parsed_.clear();
-    next_parsed_ = 0;
-    return false;
-  }
-  r = std::move(p.result);
-  if (++next_parsed_ == parsed_.size()) {
-    parsed_.clear();
-    next_parsed_ = 0;
-  }
-  return true;
-}
 
 int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
   if (sub.flags & SUB_COMMENT) return 0;
-  CandyParseResult r;
-  if (detecting || !take_parsed(sub, r)) r = CandyParse(sub.display_text, carried_color);
+  CandyParseResult r = CandyParse(sub.display_text, carried_color);
   if (detecting) {
     subtitle_count += 1;
     // From the first change away from the colour carried in, every colour run counts.
@@ -39,11 +20,6 @@ int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
         changed = true;
       }
     }
-  }
-  if (detecting && dry) {
-    parsed_.push_back(Parsed{&sub, sub.display_text, carried_color, std::move(r)});
-    carried_color = parsed_.back().result.end_color;
-    return 0;
   }
   carried_color = r.end_color;
   if (!dry) {
@@ -57,16 +33,12 @@ int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
 
 bool CandyFormat::detect(SubList& list, ParseErrorList& errors) {
   reset();
-  parsed_.reserve(static_cast<std::size_t>(list.count()));
   detecting = true;
   const int result = apply(list, errors, true, false);
   detecting = false;
   // The colouring pass must not start in the colour the last subtitle ended with.
   carried_color = initial_color;
-  if (result != 0) {
-    parsed_.clear();
-    return false;
-  }
+  if (result != 0) return false;
   const std::int32_t n = subtitle_count;
   const std::int32_t threshold = std::max(n / 20, 10);
   int hits = 0;
@@ -75,18 +47,13 @@ bool CandyFormat::detect(SubList& list, ParseErrorList& errors) {
     if (color_counts[slot] >= threshold) ++hits;
     sum += color_counts[slot];
   }
-  const bool marked = hits >= 2 && sum >= std::max(n / 10, 10);
-  // Without colouring to follow, what detection parsed is of no use.
-  if (!marked) parsed_.clear();
-  return marked;
+  return hits >= 2 && sum >= std::max(n / 10, 10);
 }
 
 void CandyFormat::reset() {
   carried_color = initial_color;
   subtitle_count = 0;
   std::fill(std::begin(color_counts), std::end(color_counts), 0);
-  parsed_.clear();
-  next_parsed_ = 0;
 }
 
 std::unique_ptr<SubMorph> make_candy_format() { return std::make_unique<CandyFormat>(); }

@@ -3,12 +3,8 @@
 // use, whether a list was written with colour marks at all.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
-#include "model/candy_parse.h"
 #include "model/sub_morph.h"
 
 class CandyFormat : public SubMorph {
@@ -24,17 +20,4 @@ class CandyFormat : public SubMorph {
   std::int32_t color_counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   std::int32_t subtitle_count = 0;
   bool detecting = false;
-
- private:
-  // What the detection pass parsed, handed to the colouring pass that follows it over the
-  // same texts with the same carried colours, so that each subtitle is parsed once.
-  struct Parsed {
-    const Subtitle* sub;
-    std::string text;
-    std::int32_t carried;
-    CandyParseResult result;
-  };
-  bool take_parsed(const Subtitle& sub, CandyParseResult& r);
-  std::vector<Parsed> parsed_;
-  std::size_t next_parsed_ = 0;
 };
