@@ -412,7 +412,6 @@ struct ParserKit {
 
 CandyParseResult parse_with(CandyParseContext& ctx, const std::shared_ptr<HSBase>& base,
                             const std::string& text, std::int32_t carried_color) {
-  ctx.runs.reserve(8);
   drive_parser(text.c_str(), base);
   if (ctx.runs.empty() || ctx.runs.front().position > 0) {
     ctx.runs.insert(ctx.runs.begin(), color_run(0, carried_color));
