@@ -148,6 +148,8 @@ void Heart::save_subtitles() {
     if (dot == std::string::npos) name += ".txt";
     // A failed save keeps the old file and the unsaved state; the operator sees the latter.
     doc->save_file(name.c_str());
+    // The writer forces the extension by the list's timing; remember the file it wrote.
+    doc->apply_extension(name);
     doc->set_file_name(name.c_str());
 }
 

@@ -201,6 +201,7 @@ TEST_F(HeartDoc, SavingAddsTheExtensionByTiming) {
         h.save_subtitles();
         EXPECT_EQ(hooks.save_suggested, "suggested-v1.txt");
         EXPECT_TRUE(std::filesystem::exists(dir + "/" + c.written)) << c.written;
+        EXPECT_EQ(h.doc->file_name, dir + "/" + c.written) << "the name of the file written";
         EXPECT_FALSE(h.doc->has_unsaved_changes());
     }
     EXPECT_NE(slurp(dir + "/timed.srt").find("00:00:01,000"), std::string::npos);
