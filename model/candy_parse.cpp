@@ -47,15 +47,6 @@ CandyParseContext* context_of(PHSet& state) {
   return big ? big->context : nullptr;
 }
 
-Paint color_run(std::int32_t position, std::int32_t color) {
-  Paint run;
-  run.position = position;
-  run.values = 0;
-  run.mask = PAINT_COLOR;
-  run.color = color;
-  return run;
-}
-
 ActionResult plain(std::int32_t skip) {
   ActionResult r;
   r.skip = skip;
@@ -163,7 +154,7 @@ ActionResult phPaint::action(const char* p, std::int32_t offset, std::int32_t le
     if (n > INT32_MAX) break;
   }
   const std::int32_t color = n > INT32_MAX ? kDefaultColor : static_cast<std::int32_t>(n);
-  ctx->runs.push_back(color_run(offset, color));
+  ctx->runs.push_back(Paint::color_run(offset, color));
   ctx->edits.add(std::make_shared<SimpleMEdit>(offset, length));
   ctx->current_color = color;
   return plain(length);
@@ -200,7 +191,7 @@ ActionResult phDudeParenthMark::action(const char* p, std::int32_t offset, std::
                         "phDudeParenthMark::action called on something weird!", p);
   }
   ctx->current_color = slot;
-  ctx->runs.push_back(color_run(offset, slot));
+  ctx->runs.push_back(Paint::color_run(offset, slot));
   ctx->edits.add(std::make_shared<SimpleMEdit>(offset, 1));
   ActionResult r = plain(2);
   r.pop = true;
@@ -221,7 +212,7 @@ ActionResult phDudeMark::action(const char* p, std::int32_t offset, std::int32_t
                         p);
   }
   ctx->current_color = slot;
-  ctx->runs.push_back(color_run(offset, slot));
+  ctx->runs.push_back(Paint::color_run(offset, slot));
   ctx->edits.add(std::make_shared<SimpleMEdit>(offset, 1, "-"));
   ActionResult r = plain(1);
   r.pop = true;
@@ -244,7 +235,7 @@ ActionResult phParenthMark::action(const char* p, std::int32_t offset, std::int3
   HSEndParenth& group = *big->end_parenth;
   group.expected_close = p[0] == '(' ? ')' : p[0] == '[' ? ']' : '}';
   group.delete_brackets = p[0] == '{';
-  ctx->runs.push_back(color_run(offset, CANDY_BRACKET_SLOT));
+  ctx->runs.push_back(Paint::color_run(offset, CANDY_BRACKET_SLOT));
   if (group.delete_brackets) ctx->edits.add(std::make_shared<SimpleMEdit>(offset, 1));
   ctx->restore_color = ctx->current_color;
   ActionResult r = plain(1);
@@ -269,7 +260,7 @@ ActionResult phEndParenthMark::action(const char* p, std::int32_t offset, std::i
   if (!group || !ctx) {
     return inconsistent("phEndParenthMark::action", "not inside brackets.", p);
   }
-  ctx->runs.push_back(color_run(offset + length, ctx->restore_color));
+  ctx->runs.push_back(Paint::color_run(offset + length, ctx->restore_color));
   if (group->delete_brackets) ctx->edits.add(std::make_shared<SimpleMEdit>(offset, length));
   ActionResult r = plain(length);
   r.pop = true;
@@ -414,7 +405,7 @@ CandyParseResult parse_with(CandyParseContext& ctx, const std::shared_ptr<HSBase
                             const std::string& text, std::int32_t carried_color) {
   drive_parser(text.c_str(), base);
   if (ctx.runs.empty() || ctx.runs.front().position > 0) {
-    ctx.runs.insert(ctx.runs.begin(), color_run(0, carried_color));
+    ctx.runs.insert(ctx.runs.begin(), Paint::color_run(0, carried_color));
   }
   CandyParseResult result;
   result.end_color = ctx.current_color;

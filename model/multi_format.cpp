@@ -11,15 +11,6 @@
 
 namespace {
 
-Paint part_run(std::int32_t position, std::int32_t color) {
-  Paint run;
-  run.position = position;
-  run.values = 0;
-  run.mask = PAINT_COLOR;
-  run.color = color;
-  return run;
-}
-
 // Empty, or only blanks: a line that would end a subtitle in a plain-text file.
 bool is_blank_line(const std::string& line) {
   for (std::size_t i = 0; i < line.size();) {
@@ -55,7 +46,7 @@ int MultiFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
   subtitle_count += 1;
   if (sub.flags & SUB_COMMENT) return 0;
   std::vector<Paint> runs = sub.paints;
-  runs.push_back(part_run(0, part_colors[0]));
+  runs.push_back(Paint::color_run(0, part_colors[0]));
   std::string out;
   int parts = 1;
   const std::string& text = sub.display_text;
@@ -67,7 +58,7 @@ int MultiFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     if (separator_line) {
       if (parts == MULTI_MAX_PARTS) break;
       if (out.empty()) out = "\n";  // an empty first part keeps its line
-      runs.push_back(part_run(static_cast<std::int32_t>(out.size()), part_colors[parts]));
+      runs.push_back(Paint::color_run(static_cast<std::int32_t>(out.size()), part_colors[parts]));
       parts += 1;
     } else {
       out.append(text, start, stop - start);

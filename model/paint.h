@@ -28,6 +28,14 @@ struct Paint {
     static void merge_into(Paint& style, const Paint& run);
     // Fills the attributes the style leaves open from defaults; the colour value is not copied.
     static void complete(const Paint& defaults, Paint& style);
+    // A run that sets only the colour.
+    static Paint color_run(int position, int color) {
+        Paint run;
+        run.position = position;
+        run.mask = PAINT_COLOR;
+        run.color = color;
+        return run;
+    }
 };
 
 // Runs in non-decreasing position order; runs at one position apply in list order.
