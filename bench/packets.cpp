@@ -12,22 +12,7 @@
 #include "net/packet.h"
 #include "net/packet_reader.h"
 
-namespace {
-std::atomic<long> g_allocs{0};
-}
-
-// Counting replacements of the global allocation functions; kept out of line so that the
-// compiler does not pair the malloc inside with the callers' deletes.
-__attribute__((noinline)) void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](std::size_t n) { return operator new(n); }
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "alloc_counter.h"
 
 namespace {
 
