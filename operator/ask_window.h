@@ -1,6 +1,6 @@
 // The one modal question window: a message and a row of answer buttons, shown inside the main
 // window while the rest of the interface is inactive. The buttons are named by a short
-// specification text: items separated by "|", each item optionally starting with "#N" (its
+// button list: items separated by "|", each item optionally starting with "#N" (its
 // result number) and "#cN" (its frame colour) prefixes. GUI thread only.
 #pragma once
 
@@ -14,7 +14,7 @@
 
 class LangTable;
 
-// One answer as the specification names it.
+// One answer as the button list names it.
 struct AskItem {
   int result = 0;                    // the item's "#" number, else its 0-based position
   Fl_Color color = 0xFFFFFFFF;       // "#c" colour; 0xFFFFFFFF keeps the style's colour
@@ -23,7 +23,7 @@ struct AskItem {
 
 constexpr Fl_Color ASK_KEEP_COLOR = 0xFFFFFFFF;
 
-// Splits a button specification into its items (a null text gives none).
+// Splits a button list into its items (a null text gives none).
 std::vector<AskItem> parse_ask_spec(const char* spec);
 
 class AskButton : public Fl_Button {
