@@ -4,12 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "loopback_node.h"
 #include "stand_in_http.h"
 #include "tunnel/hole_drill.h"
 
 using boost::asio::ip::udp;
 
 namespace {
+
+using tunnel_test::Node;
+using tunnel_test::rec;
 
 NetTime g_now = ms_to_time(1000000);
 NetTime fake_clock() { return g_now; }
@@ -19,15 +23,6 @@ struct Reports : HoleDrillEmitter {
     void DrillStateChanged(int state) override { states.push_back(state); }
     std::vector<int> states;
 };
-
-std::string rec(const std::string& data) {
-    std::string out(8, '\0');
-    std::uint32_t l = static_cast<std::uint32_t>(data.size());
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(l >> (8 * i));
-    out += data;
-    if (out.size() & 1) out += '\0';
-    return out;
-}
 
 std::string request_line(const std::string& request) { return request.substr(0, request.find("\r\n")); }
 std::string request_body(const std::string& request) {
@@ -75,29 +70,6 @@ struct Tunnel {
         drill.doChores();
         run_for(io, 1);
     }
-};
-
-struct Node {
-    explicit Node(boost::asio::io_context& io)
-        : socket(io, udp::endpoint(boost::asio::ip::address_v4::loopback(), 0)) {
-        receive();
-    }
-    void receive() {
-        socket.async_receive_from(boost::asio::buffer(buffer), from,
-                                  [this](const boost::system::error_code& e, std::size_t n) {
-                                      if (e) return;
-                                      got.emplace_back(buffer, n);
-                                      receive();
-                                  });
-    }
-    void send(std::uint16_t port, const std::string& data) {
-        socket.send_to(boost::asio::buffer(data),
-                       udp::endpoint(boost::asio::ip::address_v4::loopback(), port));
-    }
-    udp::socket socket;
-    udp::endpoint from;
-    char buffer[4096];
-    std::vector<std::string> got;
 };
 
 }  // namespace
