@@ -20,15 +20,33 @@ const std::uint8_t file_bytes[480] = {1, 2, 3};
 
 void build(int type, PacketSlot& s) {
     switch (type) {
-        case PT_HI: s.Emplace<UdpPacketHi>(0, "Theatre", "{2}desk", "password"); break;
-        case PT_BYE: s.Emplace<UdpPacketBye>(1); break;
-        case PT_SHOW: s.Emplace<UdpPacketShow>(7, 42, "Short line"); break;
-        case PT_TOUCH: s.Emplace<UdpPacketTouch>(3); break;
-        case PT_CHAT: s.Emplace<UdpPacketChat>(2)->text = "hello"; break;
-        case PT_MSG: s.Emplace<UdpPacketMsg>(4, 17); break;
-        case PT_PERMS: s.Emplace<UdpPacketPerms>(5, 15); break;
-        case PT_LOAD: s.Emplace<UdpPacketLoad>()->fileId = 9; break;
-        case PT_FILE_HEADER: s.Emplace<UdpPacketFileHeader>(7, 1, 300, 0); break;
+        case PT_HI:
+            s.Emplace<UdpPacketHi>(0, "Theatre", "{2}desk", "password");
+            break;
+        case PT_BYE:
+            s.Emplace<UdpPacketBye>(1);
+            break;
+        case PT_SHOW:
+            s.Emplace<UdpPacketShow>(7, 42, "Short line");
+            break;
+        case PT_TOUCH:
+            s.Emplace<UdpPacketTouch>(3);
+            break;
+        case PT_CHAT:
+            s.Emplace<UdpPacketChat>(2)->text = "hello";
+            break;
+        case PT_MSG:
+            s.Emplace<UdpPacketMsg>(4, 17);
+            break;
+        case PT_PERMS:
+            s.Emplace<UdpPacketPerms>(5, 15);
+            break;
+        case PT_LOAD:
+            s.Emplace<UdpPacketLoad>()->fileId = 9;
+            break;
+        case PT_FILE_HEADER:
+            s.Emplace<UdpPacketFileHeader>(7, 1, 300, 0);
+            break;
         case PT_FILE_BODY: {
             NetChunk c;
             c.SetBorrowed(file_bytes, sizeof file_bytes);

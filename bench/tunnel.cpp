@@ -41,8 +41,10 @@ static void BM_ReadAnswerBody(benchmark::State& state) {
 BENCHMARK(BM_ReadAnswerBody);
 
 static void BM_ParseAnswer(benchmark::State& state) {
-    std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-                         "Content-Length: 9652\r\nServer: x\r\n\r\n" + std::string(9652, 'r');
+    std::string answer =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+        "Content-Length: 9652\r\nServer: x\r\n\r\n" +
+        std::string(9652, 'r');
     for (auto _ : state) {
         HttpRequest request;
         std::ostream out(request.responseBuffer.get());

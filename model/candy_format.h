@@ -8,16 +8,16 @@
 #include "model/sub_morph.h"
 
 class CandyFormat : public SubMorph {
- public:
-  int morph(Subtitle& sub, ParseErrorList& errors, bool dry) override;
-  // True when at least two of the slots 0-2 change colour often enough. Leaves the carried
-  // colour at the initial colour, so a colouring pass after it starts afresh.
-  bool detect(SubList& list, ParseErrorList& errors) override;
-  void reset() override;
+public:
+    int morph(Subtitle& sub, ParseErrorList& errors, bool dry) override;
+    // True when at least two of the slots 0-2 change colour often enough. Leaves the carried
+    // colour at the initial colour, so a colouring pass after it starts afresh.
+    bool detect(SubList& list, ParseErrorList& errors) override;
+    void reset() override;
 
-  std::int32_t initial_color = 0;
-  std::int32_t carried_color = 0;
-  std::int32_t color_counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  std::int32_t subtitle_count = 0;
-  bool detecting = false;
+    std::int32_t initial_color = 0;
+    std::int32_t carried_color = 0;
+    std::int32_t color_counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    std::int32_t subtitle_count = 0;
+    bool detecting = false;
 };

@@ -12,51 +12,55 @@ namespace {
 // cannot start a well-formed sequence counts as one character of its own, so the walk
 // always moves forward.
 int char_length(const char* p) {
-  const unsigned char c = static_cast<unsigned char>(*p);
-  int n;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) n = 2;
-  else if (c >= 0xE0 && c <= 0xEF) n = 3;
-  else if (c >= 0xF0 && c <= 0xF4) n = 4;
-  else return 1;
-  for (int i = 1; i < n; ++i) {
-    if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return 1;
-  }
-  return n;
+    const unsigned char c = static_cast<unsigned char>(*p);
+    int n;
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
+    else if (c >= 0xE0 && c <= 0xEF)
+        n = 3;
+    else if (c >= 0xF0 && c <= 0xF4)
+        n = 4;
+    else
+        return 1;
+    for (int i = 1; i < n; ++i) {
+        if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return 1;
+    }
+    return n;
 }
 
 // Code point of the character at p (a stray byte stands for itself) and its length.
 unsigned decode(const char* p, int* length) {
-  int n = char_length(p);
-  *length = n;
-  const unsigned char c = static_cast<unsigned char>(*p);
-  if (n == 1) return c;
-  return utf8_decode_char(p);
+    int n = char_length(p);
+    *length = n;
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (n == 1) return c;
+    return utf8_decode_char(p);
 }
 
 HSBigState* big_of(PHSet& state) {
-  return state.kind != PHSet::Kind::plain ? static_cast<HSBigState*>(&state) : nullptr;
+    return state.kind != PHSet::Kind::plain ? static_cast<HSBigState*>(&state) : nullptr;
 }
 
 HSEndParenth* group_of(PHSet& state) {
-  return state.kind == PHSet::Kind::end_parenth ? static_cast<HSEndParenth*>(&state) : nullptr;
+    return state.kind == PHSet::Kind::end_parenth ? static_cast<HSEndParenth*>(&state) : nullptr;
 }
 
 CandyParseContext* context_of(PHSet& state) {
-  HSBigState* big = big_of(state);
-  return big ? big->context : nullptr;
+    HSBigState* big = big_of(state);
+    return big ? big->context : nullptr;
 }
 
 ActionResult plain(std::int32_t skip) {
-  ActionResult r;
-  r.skip = skip;
-  return r;
+    ActionResult r;
+    r.skip = skip;
+    return r;
 }
 
 // An action that found nothing it can handle: logged, the character stays plain text.
 ActionResult inconsistent(const char* label, const char* what, const char* p) {
-  debug_log(label, DBG_COLOR, "%s\n", what);
-  return plain(*p ? char_length(p) : 0);
+    debug_log(label, DBG_COLOR, "%s\n", what);
+    return plain(*p ? char_length(p) : 0);
 }
 
 const std::int32_t kDefaultColor = 255;
@@ -66,272 +70,281 @@ const std::int32_t kDefaultColor = 255;
 // character passed byte by byte ends in the same place, since continuation bytes are quiet
 // too.
 struct BaseQuietBytes {
-  bool table[256];
-  BaseQuietBytes() {
-    for (int c = 0; c < 256; ++c) table[c] = true;
-    for (unsigned char c : {'\0', '\\', '|', '\n', '.', '?', '!', ':'}) table[c] = false;
-    table[0xE2] = false;
-  }
+    bool table[256];
+    BaseQuietBytes() {
+        for (int c = 0; c < 256; ++c) table[c] = true;
+        for (unsigned char c : {'\0', '\\', '|', '\n', '.', '?', '!', ':'}) table[c] = false;
+        table[0xE2] = false;
+    }
 };
 const BaseQuietBytes kBaseQuiet;
 
 }  // namespace
 
 int speaker_mark_slot(unsigned char c) {
-  switch (c) {
-    case '*': return 0;
-    case '@': return 1;
-    case '+': return 2;
-    case '-': return 3;
-    case '~': return 5;
-    case '^': return 6;
-    case '`': return 7;
-    default: return -1;
-  }
+    switch (c) {
+        case '*':
+            return 0;
+        case '@':
+            return 1;
+        case '+':
+            return 2;
+        case '-':
+            return 3;
+        case '~':
+            return 5;
+        case '^':
+            return 6;
+        case '`':
+            return 7;
+        default:
+            return -1;
+    }
 }
 
 PHandler::~PHandler() = default;
 PHSet::~PHSet() = default;
 
 ActionResult PHSet::step(const char* p, std::int32_t offset) {
-  for (const auto& h : handlers) {
-    const std::int32_t length = h->match(p, offset, *this);
-    if (length >= 0) return h->action(p, offset, length, *this);
-  }
-  return fallback(p, offset);
+    for (const auto& h : handlers) {
+        const std::int32_t length = h->match(p, offset, *this);
+        if (length >= 0) return h->action(p, offset, length, *this);
+    }
+    return fallback(p, offset);
 }
 
 ActionResult PHSet::fallback(const char* p, std::int32_t) {
-  return inconsistent("PHSet::fallback", "no handler matches.", p);
+    return inconsistent("PHSet::fallback", "no handler matches.", p);
 }
 
 CandyParseContext::CandyParseContext(std::int32_t carried)
     : current_color(carried), restore_color(carried) {}
 
 bool take_escape(std::int32_t offset, PHSet& state) {
-  CandyParseContext* ctx = context_of(state);
-  if (!ctx) return false;
-  if (ctx->escape_position != -1 && ctx->escape_position == offset - 1) {
-    ctx->edits.add(std::make_shared<SimpleMEdit>(offset - 1, 1));
-    ctx->escape_position = -1;
-    return true;
-  }
-  return false;
+    CandyParseContext* ctx = context_of(state);
+    if (!ctx) return false;
+    if (ctx->escape_position != -1 && ctx->escape_position == offset - 1) {
+        ctx->edits.add(std::make_shared<SimpleMEdit>(offset - 1, 1));
+        ctx->escape_position = -1;
+        return true;
+    }
+    return false;
 }
 
 // ---- handlers
 
 std::int32_t phGenEscape::match(const char* p, std::int32_t, PHSet&) {
-  std::int32_t k = 0;
-  while (p[k] == '\\') ++k;
-  return k > 0 ? k : -1;
+    std::int32_t k = 0;
+    while (p[k] == '\\') ++k;
+    return k > 0 ? k : -1;
 }
 
 ActionResult phGenEscape::action(const char*, std::int32_t offset, std::int32_t length,
                                  PHSet& state) {
-  last_length = length;
-  CandyParseContext* ctx = context_of(state);
-  if (ctx && (length % 2) == 1) ctx->escape_position = offset + length - 1;
-  return plain(length);
+    last_length = length;
+    CandyParseContext* ctx = context_of(state);
+    if (ctx && (length % 2) == 1) ctx->escape_position = offset + length - 1;
+    return plain(length);
 }
 
 std::int32_t phPaint::match(const char* p, std::int32_t, PHSet&) {
-  if (p[0] != '|') return -1;
-  std::int32_t i = 1;
-  while (p[i] >= '0' && p[i] <= '9') ++i;
-  return p[i] == '|' ? i + 1 : -1;
+    if (p[0] != '|') return -1;
+    std::int32_t i = 1;
+    while (p[i] >= '0' && p[i] <= '9') ++i;
+    return p[i] == '|' ? i + 1 : -1;
 }
 
 ActionResult phPaint::action(const char* p, std::int32_t offset, std::int32_t length,
                              PHSet& state) {
-  if (take_escape(offset, state)) return plain(length);
-  CandyParseContext* ctx = context_of(state);
-  if (!ctx) return plain(length);
-  // A number too large for a colour value means the default colour.
-  std::int64_t n = 0;
-  for (std::int32_t i = 1; i < length - 1; ++i) {
-    n = n * 10 + (p[i] - '0');
-    if (n > INT32_MAX) break;
-  }
-  const std::int32_t color = n > INT32_MAX ? kDefaultColor : static_cast<std::int32_t>(n);
-  ctx->runs.push_back(Paint::color_run(offset, color));
-  ctx->edits.add(std::make_shared<SimpleMEdit>(offset, length));
-  ctx->current_color = color;
-  return plain(length);
+    if (take_escape(offset, state)) return plain(length);
+    CandyParseContext* ctx = context_of(state);
+    if (!ctx) return plain(length);
+    // A number too large for a colour value means the default colour.
+    std::int64_t n = 0;
+    for (std::int32_t i = 1; i < length - 1; ++i) {
+        n = n * 10 + (p[i] - '0');
+        if (n > INT32_MAX) break;
+    }
+    const std::int32_t color = n > INT32_MAX ? kDefaultColor : static_cast<std::int32_t>(n);
+    ctx->runs.push_back(Paint::color_run(offset, color));
+    ctx->edits.add(std::make_shared<SimpleMEdit>(offset, length));
+    ctx->current_color = color;
+    return plain(length);
 }
 
 std::int32_t phMarkCondition::match(const char* p, std::int32_t offset, PHSet&) {
-  if (offset == 0) return 0;
-  if (p[0] == '\n') return 1;
-  if ((p[0] == '.' || p[0] == '?' || p[0] == '!' || p[0] == ':') && p[1] == ' ') return 2;
-  // The horizontal ellipsis, U+2026.
-  if (p[0] == '\xE2' && p[1] == '\x80' && p[2] == '\xA6' && p[3] == ' ') return 4;
-  return -1;
+    if (offset == 0) return 0;
+    if (p[0] == '\n') return 1;
+    if ((p[0] == '.' || p[0] == '?' || p[0] == '!' || p[0] == ':') && p[1] == ' ') return 2;
+    // The horizontal ellipsis, U+2026.
+    if (p[0] == '\xE2' && p[1] == '\x80' && p[2] == '\xA6' && p[3] == ' ') return 4;
+    return -1;
 }
 
-ActionResult phMarkCondition::action(const char*, std::int32_t, std::int32_t length,
-                                     PHSet& state) {
-  ActionResult r = plain(length);
-  CandyParseContext* ctx = context_of(state);
-  if (ctx) r.push = ctx->marks_state;
-  return r;
+ActionResult phMarkCondition::action(const char*, std::int32_t, std::int32_t length, PHSet& state) {
+    ActionResult r = plain(length);
+    CandyParseContext* ctx = context_of(state);
+    if (ctx) r.push = ctx->marks_state;
+    return r;
 }
 
 std::int32_t phDudeParenthMark::match(const char* p, std::int32_t, PHSet&) {
-  return speaker_mark_slot(static_cast<unsigned char>(p[0])) >= 0 && p[1] == '(' ? 2 : -1;
+    return speaker_mark_slot(static_cast<unsigned char>(p[0])) >= 0 && p[1] == '(' ? 2 : -1;
 }
 
 ActionResult phDudeParenthMark::action(const char* p, std::int32_t offset, std::int32_t length,
                                        PHSet& state) {
-  if (take_escape(offset, state)) return plain(length);
-  CandyParseContext* ctx = context_of(state);
-  const int slot = speaker_mark_slot(static_cast<unsigned char>(p[0]));
-  if (!ctx || slot < 0 || p[1] != '(') {
-    return inconsistent("phDudeParenthMark::action",
-                        "phDudeParenthMark::action called on something weird!", p);
-  }
-  ctx->current_color = slot;
-  ctx->runs.push_back(Paint::color_run(offset, slot));
-  ctx->edits.add(std::make_shared<SimpleMEdit>(offset, 1));
-  ActionResult r = plain(2);
-  r.pop = true;
-  return r;
+    if (take_escape(offset, state)) return plain(length);
+    CandyParseContext* ctx = context_of(state);
+    const int slot = speaker_mark_slot(static_cast<unsigned char>(p[0]));
+    if (!ctx || slot < 0 || p[1] != '(') {
+        return inconsistent("phDudeParenthMark::action",
+                            "phDudeParenthMark::action called on something weird!", p);
+    }
+    ctx->current_color = slot;
+    ctx->runs.push_back(Paint::color_run(offset, slot));
+    ctx->edits.add(std::make_shared<SimpleMEdit>(offset, 1));
+    ActionResult r = plain(2);
+    r.pop = true;
+    return r;
 }
 
 std::int32_t phDudeMark::match(const char* p, std::int32_t, PHSet&) {
-  return speaker_mark_slot(static_cast<unsigned char>(p[0])) >= 0 ? 1 : -1;
+    return speaker_mark_slot(static_cast<unsigned char>(p[0])) >= 0 ? 1 : -1;
 }
 
 ActionResult phDudeMark::action(const char* p, std::int32_t offset, std::int32_t length,
                                 PHSet& state) {
-  if (take_escape(offset, state)) return plain(length);
-  CandyParseContext* ctx = context_of(state);
-  const int slot = speaker_mark_slot(static_cast<unsigned char>(p[0]));
-  if (!ctx || slot < 0) {
-    return inconsistent("phDudeMark::action", "phDudeMark::action called on something weird!",
-                        p);
-  }
-  ctx->current_color = slot;
-  ctx->runs.push_back(Paint::color_run(offset, slot));
-  ctx->edits.add(std::make_shared<SimpleMEdit>(offset, 1, "-"));
-  ActionResult r = plain(1);
-  r.pop = true;
-  r.push = ctx->after_mark_state;
-  return r;
+    if (take_escape(offset, state)) return plain(length);
+    CandyParseContext* ctx = context_of(state);
+    const int slot = speaker_mark_slot(static_cast<unsigned char>(p[0]));
+    if (!ctx || slot < 0) {
+        return inconsistent("phDudeMark::action", "phDudeMark::action called on something weird!",
+                            p);
+    }
+    ctx->current_color = slot;
+    ctx->runs.push_back(Paint::color_run(offset, slot));
+    ctx->edits.add(std::make_shared<SimpleMEdit>(offset, 1, "-"));
+    ActionResult r = plain(1);
+    r.pop = true;
+    r.push = ctx->after_mark_state;
+    return r;
 }
 
 std::int32_t phParenthMark::match(const char* p, std::int32_t, PHSet&) {
-  return p[0] == '(' || p[0] == '[' || p[0] == '{' ? 1 : -1;
+    return p[0] == '(' || p[0] == '[' || p[0] == '{' ? 1 : -1;
 }
 
 ActionResult phParenthMark::action(const char* p, std::int32_t offset, std::int32_t length,
                                    PHSet& state) {
-  if (take_escape(offset, state)) return plain(length);
-  HSBigState* big = big_of(state);
-  if (!big || !big->context || !big->end_parenth) {
-    return inconsistent("phParenthMark::action", "no bracket state to enter.", p);
-  }
-  CandyParseContext* ctx = big->context;
-  HSEndParenth& group = *big->end_parenth;
-  group.expected_close = p[0] == '(' ? ')' : p[0] == '[' ? ']' : '}';
-  group.delete_brackets = p[0] == '{';
-  ctx->runs.push_back(Paint::color_run(offset, CANDY_BRACKET_SLOT));
-  if (group.delete_brackets) ctx->edits.add(std::make_shared<SimpleMEdit>(offset, 1));
-  ctx->restore_color = ctx->current_color;
-  ActionResult r = plain(1);
-  r.pop = true;
-  r.push = big->end_parenth;
-  return r;
+    if (take_escape(offset, state)) return plain(length);
+    HSBigState* big = big_of(state);
+    if (!big || !big->context || !big->end_parenth) {
+        return inconsistent("phParenthMark::action", "no bracket state to enter.", p);
+    }
+    CandyParseContext* ctx = big->context;
+    HSEndParenth& group = *big->end_parenth;
+    group.expected_close = p[0] == '(' ? ')' : p[0] == '[' ? ']' : '}';
+    group.delete_brackets = p[0] == '{';
+    ctx->runs.push_back(Paint::color_run(offset, CANDY_BRACKET_SLOT));
+    if (group.delete_brackets) ctx->edits.add(std::make_shared<SimpleMEdit>(offset, 1));
+    ctx->restore_color = ctx->current_color;
+    ActionResult r = plain(1);
+    r.pop = true;
+    r.push = big->end_parenth;
+    return r;
 }
 
 std::int32_t phEndParenthMark::match(const char* p, std::int32_t, PHSet& state) {
-  HSEndParenth* group = group_of(state);
-  if (!group) return -1;
-  int length;
-  const unsigned c = decode(p, &length);
-  return c == group->expected_close ? length : -1;
+    HSEndParenth* group = group_of(state);
+    if (!group) return -1;
+    int length;
+    const unsigned c = decode(p, &length);
+    return c == group->expected_close ? length : -1;
 }
 
 ActionResult phEndParenthMark::action(const char* p, std::int32_t offset, std::int32_t length,
                                       PHSet& state) {
-  if (take_escape(offset, state)) return plain(length);
-  HSEndParenth* group = group_of(state);
-  CandyParseContext* ctx = context_of(state);
-  if (!group || !ctx) {
-    return inconsistent("phEndParenthMark::action", "not inside brackets.", p);
-  }
-  ctx->runs.push_back(Paint::color_run(offset + length, ctx->restore_color));
-  if (group->delete_brackets) ctx->edits.add(std::make_shared<SimpleMEdit>(offset, length));
-  ActionResult r = plain(length);
-  r.pop = true;
-  r.push = ctx->marks_state;
-  return r;
+    if (take_escape(offset, state)) return plain(length);
+    HSEndParenth* group = group_of(state);
+    CandyParseContext* ctx = context_of(state);
+    if (!group || !ctx) {
+        return inconsistent("phEndParenthMark::action", "not inside brackets.", p);
+    }
+    ctx->runs.push_back(Paint::color_run(offset + length, ctx->restore_color));
+    if (group->delete_brackets) ctx->edits.add(std::make_shared<SimpleMEdit>(offset, length));
+    ActionResult r = plain(length);
+    r.pop = true;
+    r.push = ctx->marks_state;
+    return r;
 }
 
 std::int32_t phSkipSpaces::match(const char* p, std::int32_t, PHSet&) {
-  std::int32_t total = 0;
-  while (p[total]) {
-    // Of the ASCII characters only tab and space are blanks.
-    const unsigned char b = static_cast<unsigned char>(p[total]);
-    if (b < 0x80) {
-      if (b != ' ' && b != '\t') break;
-      ++total;
-      continue;
+    std::int32_t total = 0;
+    while (p[total]) {
+        // Of the ASCII characters only tab and space are blanks.
+        const unsigned char b = static_cast<unsigned char>(p[total]);
+        if (b < 0x80) {
+            if (b != ' ' && b != '\t') break;
+            ++total;
+            continue;
+        }
+        int length;
+        const unsigned c = decode(p + total, &length);
+        if (!is_unicode_space(c)) break;
+        total += length;
     }
-    int length;
-    const unsigned c = decode(p + total, &length);
-    if (!is_unicode_space(c)) break;
-    total += length;
-  }
-  return total > 0 ? total : -1;
+    return total > 0 ? total : -1;
 }
 
 ActionResult phSkipSpaces::action(const char*, std::int32_t, std::int32_t length, PHSet&) {
-  return plain(length);
+    return plain(length);
 }
 
 // ---- states
 
 HSBase::HSBase(CandyParseContext* ctx) : HSBigState(ctx) {
-  handlers = {std::make_shared<phGenEscape>(), std::make_shared<phPaint>(),
-              std::make_shared<phMarkCondition>()};
-  quiet_bytes = kBaseQuiet.table;
+    handlers = {std::make_shared<phGenEscape>(), std::make_shared<phPaint>(),
+                std::make_shared<phMarkCondition>()};
+    quiet_bytes = kBaseQuiet.table;
 }
 
-ActionResult HSBase::fallback(const char* p, std::int32_t) { return plain(char_length(p)); }
+ActionResult HSBase::fallback(const char* p, std::int32_t) {
+    return plain(char_length(p));
+}
 
 HSMarks::HSMarks(CandyParseContext* ctx) : HSBigState(ctx) {
-  end_parenth = std::make_shared<HSEndParenth>(ctx);
-  handlers = {std::make_shared<phGenEscape>(),       std::make_shared<phPaint>(),
-              std::make_shared<phDudeParenthMark>(), std::make_shared<phDudeMark>(),
-              std::make_shared<phParenthMark>(),     std::make_shared<phSkipSpaces>()};
+    end_parenth = std::make_shared<HSEndParenth>(ctx);
+    handlers = {std::make_shared<phGenEscape>(),       std::make_shared<phPaint>(),
+                std::make_shared<phDudeParenthMark>(), std::make_shared<phDudeMark>(),
+                std::make_shared<phParenthMark>(),     std::make_shared<phSkipSpaces>()};
 }
 
 ActionResult HSMarks::fallback(const char* p, std::int32_t) {
-  ActionResult r = plain(char_length(p));
-  r.pop = true;
-  return r;
+    ActionResult r = plain(char_length(p));
+    r.pop = true;
+    return r;
 }
 
 HSAfterDude::HSAfterDude(CandyParseContext* ctx) : HSBigState(ctx) {
-  end_parenth = std::make_shared<HSEndParenth>(ctx);
-  handlers = {std::make_shared<phGenEscape>(), std::make_shared<phParenthMark>()};
+    end_parenth = std::make_shared<HSEndParenth>(ctx);
+    handlers = {std::make_shared<phGenEscape>(), std::make_shared<phParenthMark>()};
 }
 
 ActionResult HSAfterDude::fallback(const char*, std::int32_t) {
-  ActionResult r;
-  r.pop = true;
-  return r;
+    ActionResult r;
+    r.pop = true;
+    return r;
 }
 
 HSEndParenth::HSEndParenth(CandyParseContext* ctx) : HSBigState(ctx) {
-  kind = Kind::end_parenth;
-  handlers = {std::make_shared<phGenEscape>(), std::make_shared<phEndParenthMark>(),
-              std::make_shared<phPaint>()};
+    kind = Kind::end_parenth;
+    handlers = {std::make_shared<phGenEscape>(), std::make_shared<phEndParenthMark>(),
+                std::make_shared<phPaint>()};
 }
 
 ActionResult HSEndParenth::fallback(const char* p, std::int32_t) {
-  return plain(char_length(p));
+    return plain(char_length(p));
 }
 
 // ---- driver
@@ -341,110 +354,110 @@ namespace {
 // The driver's stack, kept per thread so that a parse allocates none; a nested parse
 // (none happens today) falls back to a stack of its own.
 struct DriverStack {
-  std::vector<std::shared_ptr<PHSet>> states;
-  bool busy = false;
+    std::vector<std::shared_ptr<PHSet>> states;
+    bool busy = false;
 };
 thread_local DriverStack driver_stack;
 
 void drive_with(const char* text, std::shared_ptr<PHSet> initial,
                 std::vector<std::shared_ptr<PHSet>>& stack) {
-  std::shared_ptr<PHSet> current = std::move(initial);
-  const char* p = text;
-  while (*p && current) {
-    if (const bool* quiet = current->quiet_bytes) {
-      if (p != text) {
-        while (quiet[static_cast<unsigned char>(*p)]) ++p;
-        if (!*p) break;
-      }
+    std::shared_ptr<PHSet> current = std::move(initial);
+    const char* p = text;
+    while (*p && current) {
+        if (const bool* quiet = current->quiet_bytes) {
+            if (p != text) {
+                while (quiet[static_cast<unsigned char>(*p)]) ++p;
+                if (!*p) break;
+            }
+        }
+        ActionResult r = current->step(p, static_cast<std::int32_t>(p - text));
+        if (r.pop) {
+            if (stack.empty()) {
+                current = nullptr;
+            } else {
+                current = std::move(stack.back());
+                stack.pop_back();
+            }
+        }
+        if (r.push) {
+            if (current) stack.push_back(std::move(current));
+            current = std::move(r.push);
+        }
+        // Never step back or past the end of the text.
+        for (std::int32_t i = 0; i < r.skip && *p; ++i) ++p;
     }
-    ActionResult r = current->step(p, static_cast<std::int32_t>(p - text));
-    if (r.pop) {
-      if (stack.empty()) {
-        current = nullptr;
-      } else {
-        current = std::move(stack.back());
-        stack.pop_back();
-      }
-    }
-    if (r.push) {
-      if (current) stack.push_back(std::move(current));
-      current = std::move(r.push);
-    }
-    // Never step back or past the end of the text.
-    for (std::int32_t i = 0; i < r.skip && *p; ++i) ++p;
-  }
-  stack.clear();
+    stack.clear();
 }
 
 // The states of a parse, built once per thread and reset for every text: building them
 // anew costs more than parsing a typical subtitle.
 struct ParserKit {
-  ParserKit() : context(0) {
-    context.marks_state = std::make_shared<HSMarks>(&context);
-    context.after_mark_state = std::make_shared<HSAfterDude>(&context);
-    base = std::make_shared<HSBase>(&context);
-  }
-  void reset(std::int32_t carried) {
-    context.escape_position = -1;
-    context.current_color = carried;
-    context.restore_color = carried;
-    context.runs.clear();
-    context.edits.edits.clear();
-    for (HSBigState* state : {static_cast<HSBigState*>(context.marks_state.get()),
-                              static_cast<HSBigState*>(context.after_mark_state.get())}) {
-      state->end_parenth->expected_close = ')';
-      state->end_parenth->delete_brackets = false;
+    ParserKit() : context(0) {
+        context.marks_state = std::make_shared<HSMarks>(&context);
+        context.after_mark_state = std::make_shared<HSAfterDude>(&context);
+        base = std::make_shared<HSBase>(&context);
     }
-  }
-  CandyParseContext context;
-  std::shared_ptr<HSBase> base;
-  bool busy = false;
+    void reset(std::int32_t carried) {
+        context.escape_position = -1;
+        context.current_color = carried;
+        context.restore_color = carried;
+        context.runs.clear();
+        context.edits.edits.clear();
+        for (HSBigState* state : {static_cast<HSBigState*>(context.marks_state.get()),
+                                  static_cast<HSBigState*>(context.after_mark_state.get())}) {
+            state->end_parenth->expected_close = ')';
+            state->end_parenth->delete_brackets = false;
+        }
+    }
+    CandyParseContext context;
+    std::shared_ptr<HSBase> base;
+    bool busy = false;
 };
 
 CandyParseResult parse_with(CandyParseContext& ctx, const std::shared_ptr<HSBase>& base,
                             const std::string& text, std::int32_t carried_color) {
-  drive_parser(text.c_str(), base);
-  if (ctx.runs.empty() || ctx.runs.front().position > 0) {
-    ctx.runs.insert(ctx.runs.begin(), Paint::color_run(0, carried_color));
-  }
-  CandyParseResult result;
-  result.end_color = ctx.current_color;
-  result.runs = std::move(ctx.runs);
-  result.edits.edits = std::move(ctx.edits.edits);
-  ctx.runs.clear();
-  ctx.edits.edits.clear();
-  return result;
+    drive_parser(text.c_str(), base);
+    if (ctx.runs.empty() || ctx.runs.front().position > 0) {
+        ctx.runs.insert(ctx.runs.begin(), Paint::color_run(0, carried_color));
+    }
+    CandyParseResult result;
+    result.end_color = ctx.current_color;
+    result.runs = std::move(ctx.runs);
+    result.edits.edits = std::move(ctx.edits.edits);
+    ctx.runs.clear();
+    ctx.edits.edits.clear();
+    return result;
 }
 
 }  // namespace
 
 void drive_parser(const char* text, std::shared_ptr<PHSet> initial) {
-  if (driver_stack.busy) {
-    std::vector<std::shared_ptr<PHSet>> stack;
-    drive_with(text, std::move(initial), stack);
-    return;
-  }
-  driver_stack.busy = true;
-  drive_with(text, std::move(initial), driver_stack.states);
-  driver_stack.busy = false;
+    if (driver_stack.busy) {
+        std::vector<std::shared_ptr<PHSet>> stack;
+        drive_with(text, std::move(initial), stack);
+        return;
+    }
+    driver_stack.busy = true;
+    drive_with(text, std::move(initial), driver_stack.states);
+    driver_stack.busy = false;
 }
 
 CandyParseResult CandyParse(const std::string& text, std::int32_t carried_color) {
-  thread_local ParserKit kit;
-  if (kit.busy) {
-    CandyParseContext ctx(carried_color);
-    ctx.marks_state = std::make_shared<HSMarks>(&ctx);
-    ctx.after_mark_state = std::make_shared<HSAfterDude>(&ctx);
-    CandyParseResult result =
-        parse_with(ctx, std::make_shared<HSBase>(&ctx), text, carried_color);
-    // The states point back at the context, which ends here.
-    ctx.marks_state.reset();
-    ctx.after_mark_state.reset();
+    thread_local ParserKit kit;
+    if (kit.busy) {
+        CandyParseContext ctx(carried_color);
+        ctx.marks_state = std::make_shared<HSMarks>(&ctx);
+        ctx.after_mark_state = std::make_shared<HSAfterDude>(&ctx);
+        CandyParseResult result =
+            parse_with(ctx, std::make_shared<HSBase>(&ctx), text, carried_color);
+        // The states point back at the context, which ends here.
+        ctx.marks_state.reset();
+        ctx.after_mark_state.reset();
+        return result;
+    }
+    kit.busy = true;
+    kit.reset(carried_color);
+    CandyParseResult result = parse_with(kit.context, kit.base, text, carried_color);
+    kit.busy = false;
     return result;
-  }
-  kit.busy = true;
-  kit.reset(carried_color);
-  CandyParseResult result = parse_with(kit.context, kit.base, text, carried_color);
-  kit.busy = false;
-  return result;
 }

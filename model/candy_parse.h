@@ -22,144 +22,144 @@ struct CandyParseContext;
 
 // What a handler or a fallback tells the driver.
 struct ActionResult {
-  std::shared_ptr<PHSet> push;  // state to enter (the current one is stacked), or null
-  bool pop = false;             // return to the stacked state first
-  std::int32_t skip = 0;        // bytes to advance; 0 allowed
+    std::shared_ptr<PHSet> push;  // state to enter (the current one is stacked), or null
+    bool pop = false;             // return to the stacked state first
+    std::int32_t skip = 0;        // bytes to advance; 0 allowed
 };
 
 class PHandler {
- public:
-  virtual ~PHandler();
-  // Length of what matches at p (0 is a match), or -1.
-  virtual std::int32_t match(const char* p, std::int32_t offset, PHSet& state) = 0;
-  virtual ActionResult action(const char* p, std::int32_t offset, std::int32_t length,
-                              PHSet& state) = 0;
+public:
+    virtual ~PHandler();
+    // Length of what matches at p (0 is a match), or -1.
+    virtual std::int32_t match(const char* p, std::int32_t offset, PHSet& state) = 0;
+    virtual ActionResult action(const char* p, std::int32_t offset, std::int32_t length,
+                                PHSet& state) = 0;
 };
 
 class PHSet {
- public:
-  virtual ~PHSet();
-  // Asks the handlers in order; the first that matches acts. Otherwise the fallback.
-  ActionResult step(const char* p, std::int32_t offset);
-  // Used when no handler matches. A state without its own fallback should never be asked:
-  // this logs the inconsistency and takes the character as plain text.
-  virtual ActionResult fallback(const char* p, std::int32_t offset);
+public:
+    virtual ~PHSet();
+    // Asks the handlers in order; the first that matches acts. Otherwise the fallback.
+    ActionResult step(const char* p, std::int32_t offset);
+    // Used when no handler matches. A state without its own fallback should never be asked:
+    // this logs the inconsistency and takes the character as plain text.
+    virtual ActionResult fallback(const char* p, std::int32_t offset);
 
-  std::vector<std::shared_ptr<PHandler>> handlers;
-  // Bytes at which, past the start of the text, none of the handlers matches and the
-  // fallback only steps over the byte: the driver passes them without asking. Null for
-  // states that must see every position. Set by the constructor that sets the handlers.
-  const bool* quiet_bytes = nullptr;
-  // Which of the grammar's classes this state is, so that handlers reach their context
-  // without a dynamic_cast at every character.
-  enum class Kind : unsigned char { plain, big, end_parenth };
-  Kind kind = Kind::plain;
+    std::vector<std::shared_ptr<PHandler>> handlers;
+    // Bytes at which, past the start of the text, none of the handlers matches and the
+    // fallback only steps over the byte: the driver passes them without asking. Null for
+    // states that must see every position. Set by the constructor that sets the handlers.
+    const bool* quiet_bytes = nullptr;
+    // Which of the grammar's classes this state is, so that handlers reach their context
+    // without a dynamic_cast at every character.
+    enum class Kind : unsigned char { plain, big, end_parenth };
+    Kind kind = Kind::plain;
 };
 
 class HSEndParenth;
 
 // A state of the grammar: knows the parse context.
 class HSBigState : public PHSet {
- public:
-  explicit HSBigState(CandyParseContext* ctx) : context(ctx) { kind = Kind::big; }
-  CandyParseContext* context;
-  // The bracket state this one enters when a group opens; null where none opens.
-  std::shared_ptr<HSEndParenth> end_parenth;
+public:
+    explicit HSBigState(CandyParseContext* ctx) : context(ctx) { kind = Kind::big; }
+    CandyParseContext* context;
+    // The bracket state this one enters when a group opens; null where none opens.
+    std::shared_ptr<HSEndParenth> end_parenth;
 };
 
 class HSBase : public HSBigState {
- public:
-  explicit HSBase(CandyParseContext* ctx);
-  ActionResult fallback(const char* p, std::int32_t offset) override;
+public:
+    explicit HSBase(CandyParseContext* ctx);
+    ActionResult fallback(const char* p, std::int32_t offset) override;
 };
 
 class HSMarks : public HSBigState {
- public:
-  explicit HSMarks(CandyParseContext* ctx);
-  ActionResult fallback(const char* p, std::int32_t offset) override;
+public:
+    explicit HSMarks(CandyParseContext* ctx);
+    ActionResult fallback(const char* p, std::int32_t offset) override;
 };
 
 class HSAfterDude : public HSBigState {
- public:
-  explicit HSAfterDude(CandyParseContext* ctx);
-  ActionResult fallback(const char* p, std::int32_t offset) override;
+public:
+    explicit HSAfterDude(CandyParseContext* ctx);
+    ActionResult fallback(const char* p, std::int32_t offset) override;
 };
 
 class HSEndParenth : public HSBigState {
- public:
-  explicit HSEndParenth(CandyParseContext* ctx);
-  ActionResult fallback(const char* p, std::int32_t offset) override;
-  unsigned expected_close = ')';
-  bool delete_brackets = false;
+public:
+    explicit HSEndParenth(CandyParseContext* ctx);
+    ActionResult fallback(const char* p, std::int32_t offset) override;
+    unsigned expected_close = ')';
+    bool delete_brackets = false;
 };
 
 // The handlers. Actions marked "escapable" first apply the escape rule (take_escape).
 class phGenEscape : public PHandler {  // a run of backslashes
- public:
-  std::int32_t match(const char* p, std::int32_t offset, PHSet& state) override;
-  ActionResult action(const char* p, std::int32_t offset, std::int32_t length,
-                      PHSet& state) override;
-  std::int32_t last_length = 0;
+public:
+    std::int32_t match(const char* p, std::int32_t offset, PHSet& state) override;
+    ActionResult action(const char* p, std::int32_t offset, std::int32_t length,
+                        PHSet& state) override;
+    std::int32_t last_length = 0;
 };
 class phPaint : public PHandler {  // |N| (escapable)
- public:
-  std::int32_t match(const char* p, std::int32_t offset, PHSet& state) override;
-  ActionResult action(const char* p, std::int32_t offset, std::int32_t length,
-                      PHSet& state) override;
+public:
+    std::int32_t match(const char* p, std::int32_t offset, PHSet& state) override;
+    ActionResult action(const char* p, std::int32_t offset, std::int32_t length,
+                        PHSet& state) override;
 };
 class phMarkCondition : public PHandler {  // what opens a mark position
- public:
-  std::int32_t match(const char* p, std::int32_t offset, PHSet& state) override;
-  ActionResult action(const char* p, std::int32_t offset, std::int32_t length,
-                      PHSet& state) override;
+public:
+    std::int32_t match(const char* p, std::int32_t offset, PHSet& state) override;
+    ActionResult action(const char* p, std::int32_t offset, std::int32_t length,
+                        PHSet& state) override;
 };
 class phDudeParenthMark : public PHandler {  // speaker mark + "(" (escapable)
- public:
-  std::int32_t match(const char* p, std::int32_t offset, PHSet& state) override;
-  ActionResult action(const char* p, std::int32_t offset, std::int32_t length,
-                      PHSet& state) override;
+public:
+    std::int32_t match(const char* p, std::int32_t offset, PHSet& state) override;
+    ActionResult action(const char* p, std::int32_t offset, std::int32_t length,
+                        PHSet& state) override;
 };
 class phDudeMark : public PHandler {  // speaker mark (escapable)
- public:
-  std::int32_t match(const char* p, std::int32_t offset, PHSet& state) override;
-  ActionResult action(const char* p, std::int32_t offset, std::int32_t length,
-                      PHSet& state) override;
+public:
+    std::int32_t match(const char* p, std::int32_t offset, PHSet& state) override;
+    ActionResult action(const char* p, std::int32_t offset, std::int32_t length,
+                        PHSet& state) override;
 };
 class phParenthMark : public PHandler {  // "(", "[" or "{" (escapable)
- public:
-  std::int32_t match(const char* p, std::int32_t offset, PHSet& state) override;
-  ActionResult action(const char* p, std::int32_t offset, std::int32_t length,
-                      PHSet& state) override;
+public:
+    std::int32_t match(const char* p, std::int32_t offset, PHSet& state) override;
+    ActionResult action(const char* p, std::int32_t offset, std::int32_t length,
+                        PHSet& state) override;
 };
 class phEndParenthMark : public PHandler {  // the awaited closing bracket (escapable)
- public:
-  std::int32_t match(const char* p, std::int32_t offset, PHSet& state) override;
-  ActionResult action(const char* p, std::int32_t offset, std::int32_t length,
-                      PHSet& state) override;
+public:
+    std::int32_t match(const char* p, std::int32_t offset, PHSet& state) override;
+    ActionResult action(const char* p, std::int32_t offset, std::int32_t length,
+                        PHSet& state) override;
 };
 class phSkipSpaces : public PHandler {  // blanks at a mark position
- public:
-  std::int32_t match(const char* p, std::int32_t offset, PHSet& state) override;
-  ActionResult action(const char* p, std::int32_t offset, std::int32_t length,
-                      PHSet& state) override;
+public:
+    std::int32_t match(const char* p, std::int32_t offset, PHSet& state) override;
+    ActionResult action(const char* p, std::int32_t offset, std::int32_t length,
+                        PHSet& state) override;
 };
 
 // Working state of one parse.
 struct CandyParseContext {
-  explicit CandyParseContext(std::int32_t carried);
-  std::int32_t escape_position = -1;
-  std::int32_t current_color;
-  std::int32_t restore_color;
-  std::vector<Paint> runs;
-  ComposedMEdit edits;
-  std::shared_ptr<HSMarks> marks_state;
-  std::shared_ptr<HSAfterDude> after_mark_state;
+    explicit CandyParseContext(std::int32_t carried);
+    std::int32_t escape_position = -1;
+    std::int32_t current_color;
+    std::int32_t restore_color;
+    std::vector<Paint> runs;
+    ComposedMEdit edits;
+    std::shared_ptr<HSMarks> marks_state;
+    std::shared_ptr<HSAfterDude> after_mark_state;
 };
 
 struct CandyParseResult {
-  std::int32_t end_color = 0;
-  std::vector<Paint> runs;  // at offsets of the text as given
-  ComposedMEdit edits;      // to be applied by the caller
+    std::int32_t end_color = 0;
+    std::vector<Paint> runs;  // at offsets of the text as given
+    ComposedMEdit edits;      // to be applied by the caller
 };
 
 // The escape rule: when the byte before offset is an escaping backslash, records its

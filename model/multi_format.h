@@ -14,16 +14,16 @@ class SubtitleDoc;
 constexpr int MULTI_MAX_PARTS = 8;
 
 class MultiFormat : public SubMorph {
- public:
-  int morph(Subtitle& sub, ParseErrorList& errors, bool dry) override;
-  // More than a tenth of the subtitles have two or more parts.
-  bool detect(SubList& list, ParseErrorList& errors) override;
-  void reset() override;
+public:
+    int morph(Subtitle& sub, ParseErrorList& errors, bool dry) override;
+    // More than a tenth of the subtitles have two or more parts.
+    bool detect(SubList& list, ParseErrorList& errors) override;
+    void reset() override;
 
-  std::vector<std::int32_t> part_colors{0, 1, 2, 3, 4, 5, 6, 7};
-  std::int32_t subtitle_count = 0;
-  std::int32_t multi_count = 0;
-  std::string separator = "===";
+    std::vector<std::int32_t> part_colors{0, 1, 2, 3, 4, 5, 6, 7};
+    std::int32_t subtitle_count = 0;
+    std::int32_t multi_count = 0;
+    std::string separator = "===";
 };
 
 // The stored form of one part: reading it back through the chain shows the same text and

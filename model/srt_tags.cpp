@@ -16,220 +16,327 @@ namespace {
 // backslashes in front of a tag are counted by hand: inside the pattern a long run of them
 // would make every search quadratic.
 const boost::regex& tag_pattern() {
-  static const boost::regex re(R"re(<(/)?([ibsu](?=>)|font(?=[\s>]))([^>]*)>)re",
-                               boost::regex::perl);
-  return re;
+    static const boost::regex re(R"re(<(/)?([ibsu](?=>)|font(?=[\s>]))([^>]*)>)re",
+                                 boost::regex::perl);
+    return re;
 }
 
 const boost::regex& color_pattern() {
-  static const boost::regex re(R"re(color *= *"?(?>(?>#([0-9a-fA-F]{6}))|([a-zA-Z]+))"?)re",
-                               boost::regex::perl);
-  return re;
+    static const boost::regex re(R"re(color *= *"?(?>(?>#([0-9a-fA-F]{6}))|([a-zA-Z]+))"?)re",
+                                 boost::regex::perl);
+    return re;
 }
 
-Paint make_run(std::int32_t position, std::int32_t values, std::int32_t mask,
-               std::int32_t color) {
-  Paint run;
-  run.position = position;
-  run.values = values;
-  run.mask = mask;
-  run.color = color;
-  return run;
+Paint make_run(std::int32_t position, std::int32_t values, std::int32_t mask, std::int32_t color) {
+    Paint run;
+    run.position = position;
+    run.values = values;
+    run.mask = mask;
+    run.color = color;
+    return run;
 }
 
 }  // namespace
 
 const std::map<std::string, std::uint32_t>& srt_color_names() {
-  static const std::map<std::string, std::uint32_t> names = {
-    {"aliceblue", 0xF0F8FF00u}, {"antiquewhite", 0xFAEBD700u}, {"aqua", 0x00FFFF00u},
-    {"aquamarine", 0x7FFFD400u}, {"azure", 0xF0FFFF00u}, {"beige", 0xF5F5DC00u},
-    {"bisque", 0xFFE4C400u}, {"black", 0x00000000u}, {"blanchedalmond", 0xFFEBCD00u},
-    {"blue", 0x0000FF00u}, {"blueviolet", 0x8A2BE200u}, {"brown", 0xA52A2A00u},
-    {"burlywood", 0xDEB88700u}, {"cadetblue", 0x5F9EA000u}, {"chartreuse", 0x7FFF0000u},
-    {"chocolate", 0xD2691E00u}, {"coral", 0xFF7F5000u}, {"cornflowerblue", 0x6495ED00u},
-    {"cornsilk", 0xFFF8DC00u}, {"crimson", 0xDC143C00u}, {"cyan", 0x00FFFF00u},
-    {"darkblue", 0x00008B00u}, {"darkcyan", 0x008B8B00u}, {"darkgoldenrod", 0xB8860B00u},
-    {"darkgray", 0xA9A9A900u}, {"darkgreen", 0x00640000u}, {"darkgrey", 0xA9A9A900u},
-    {"darkkhaki", 0xBDB76B00u}, {"darkmagenta", 0x8B008B00u}, {"darkolivegreen", 0x556B2F00u},
-    {"darkorange", 0xFF8C0000u}, {"darkorchid", 0x9932CC00u}, {"darkred", 0x8B000000u},
-    {"darksalmon", 0xE9967A00u}, {"darkseagreen", 0x8FBC8F00u}, {"darkslateblue", 0x483D8B00u},
-    {"darkslategray", 0x2F4F4F00u}, {"darkslategrey", 0x2F4F4F00u}, {"darkturquoise", 0x00CED100u},
-    {"darkviolet", 0x9400D300u}, {"deeppink", 0xFF149300u}, {"deepskyblue", 0x00BFFF00u},
-    {"dimgray", 0x69696900u}, {"dimgrey", 0x69696900u}, {"dodgerblue", 0x1E90FF00u},
-    {"firebrick", 0xB2222200u}, {"floralwhite", 0xFFFAF000u}, {"forestgreen", 0x228B2200u},
-    {"fuchsia", 0xFF00FF00u}, {"gainsboro", 0xDCDCDC00u}, {"ghostwhite", 0xF8F8FF00u},
-    {"gold", 0xFFD70000u}, {"goldenrod", 0xDAA52000u}, {"gray", 0x80808000u},
-    {"green", 0x00800000u}, {"greenyellow", 0xADFF2F00u}, {"grey", 0x80808000u},
-    {"honeydew", 0xF0FFF000u}, {"hotpink", 0xFF69B400u}, {"indianred", 0xCD5C5C00u},
-    {"indigo", 0x4B008200u}, {"ivory", 0xFFFFF000u}, {"khaki", 0xF0E68C00u},
-    {"lavender", 0xE6E6FA00u}, {"lavenderblush", 0xFFF0F500u}, {"lawngreen", 0x7CFC0000u},
-    {"lemonchiffon", 0xFFFACD00u}, {"lightblue", 0xADD8E600u}, {"lightcoral", 0xF0808000u},
-    {"lightcyan", 0xE0FFFF00u}, {"lightgoldenrodyellow", 0xFAFAD200u}, {"lightgray", 0xD3D3D300u},
-    {"lightgreen", 0x90EE9000u}, {"lightgrey", 0xD3D3D300u}, {"lightpink", 0xFFB6C100u},
-    {"lightsalmon", 0xFFA07A00u}, {"lightseagreen", 0x20B2AA00u}, {"lightskyblue", 0x87CEFA00u},
-    {"lightslategray", 0x77889900u}, {"lightslategrey", 0x77889900u},
-    {"lightsteelblue", 0xB0C4DE00u}, {"lightyellow", 0xFFFFE000u}, {"lime", 0x00FF0000u},
-    {"limegreen", 0x32CD3200u}, {"linen", 0xFAF0E600u}, {"magenta", 0xFF00FF00u},
-    {"maroon", 0x80000000u}, {"mediumaquamarine", 0x66CDAA00u}, {"mediumblue", 0x0000CD00u},
-    {"mediumorchid", 0xBA55D300u}, {"mediumpurple", 0x9370DB00u}, {"mediumseagreen", 0x3CB37100u},
-    {"mediumslateblue", 0x7B68EE00u}, {"mediumspringgreen", 0x00FA9A00u},
-    {"mediumturquoise", 0x48D1CC00u}, {"mediumvioletred", 0xC7158500u},
-    {"midnightblue", 0x19197000u}, {"mintcream", 0xF5FFFA00u}, {"mistyrose", 0xFFE4E100u},
-    {"moccasin", 0xFFE4B500u}, {"navajowhite", 0xFFDEAD00u}, {"navy", 0x00008000u},
-    {"oldlace", 0xFDF5E600u}, {"olive", 0x80800000u}, {"olivedrab", 0x6B8E2300u},
-    {"orange", 0xFFA50000u}, {"orangered", 0xFF450000u}, {"orchid", 0xDA70D600u},
-    {"palegoldenrod", 0xEEE8AA00u}, {"palegreen", 0x98FB9800u}, {"paleturquoise", 0xAFEEEE00u},
-    {"palevioletred", 0xDB709300u}, {"papayawhip", 0xFFEFD500u}, {"peachpuff", 0xFFDAB900u},
-    {"peru", 0xCD853F00u}, {"pink", 0xFFC0CB00u}, {"plum", 0xDDA0DD00u},
-    {"powderblue", 0xB0E0E600u}, {"purple", 0x80008000u}, {"rebeccapurple", 0x66339900u},
-    {"red", 0xFF000000u}, {"rosybrown", 0xBC8F8F00u}, {"royalblue", 0x4169E100u},
-    {"saddlebrown", 0x8B451300u}, {"salmon", 0xFA807200u}, {"sandybrown", 0xF4A46000u},
-    {"seagreen", 0x2E8B5700u}, {"seashell", 0xFFF5EE00u}, {"sienna", 0xA0522D00u},
-    {"silver", 0xC0C0C000u}, {"skyblue", 0x87CEEB00u}, {"slateblue", 0x6A5ACD00u},
-    {"slategray", 0x70809000u}, {"slategrey", 0x70809000u}, {"snow", 0xFFFAFA00u},
-    {"springgreen", 0x00FF7F00u}, {"steelblue", 0x4682B400u}, {"tan", 0xD2B48C00u},
-    {"teal", 0x00808000u}, {"thistle", 0xD8BFD800u}, {"tomato", 0xFF634700u},
-    {"turquoise", 0x40E0D000u}, {"violet", 0xEE82EE00u}, {"wheat", 0xF5DEB300u},
-    {"white", 0xFFFFFF00u}, {"whitesmoke", 0xF5F5F500u}, {"yellow", 0xFFFF0000u},
-    {"yellowgreen", 0x9ACD3200u},
-  };
-  return names;
+    static const std::map<std::string, std::uint32_t> names = {
+        {"aliceblue", 0xF0F8FF00u},
+        {"antiquewhite", 0xFAEBD700u},
+        {"aqua", 0x00FFFF00u},
+        {"aquamarine", 0x7FFFD400u},
+        {"azure", 0xF0FFFF00u},
+        {"beige", 0xF5F5DC00u},
+        {"bisque", 0xFFE4C400u},
+        {"black", 0x00000000u},
+        {"blanchedalmond", 0xFFEBCD00u},
+        {"blue", 0x0000FF00u},
+        {"blueviolet", 0x8A2BE200u},
+        {"brown", 0xA52A2A00u},
+        {"burlywood", 0xDEB88700u},
+        {"cadetblue", 0x5F9EA000u},
+        {"chartreuse", 0x7FFF0000u},
+        {"chocolate", 0xD2691E00u},
+        {"coral", 0xFF7F5000u},
+        {"cornflowerblue", 0x6495ED00u},
+        {"cornsilk", 0xFFF8DC00u},
+        {"crimson", 0xDC143C00u},
+        {"cyan", 0x00FFFF00u},
+        {"darkblue", 0x00008B00u},
+        {"darkcyan", 0x008B8B00u},
+        {"darkgoldenrod", 0xB8860B00u},
+        {"darkgray", 0xA9A9A900u},
+        {"darkgreen", 0x00640000u},
+        {"darkgrey", 0xA9A9A900u},
+        {"darkkhaki", 0xBDB76B00u},
+        {"darkmagenta", 0x8B008B00u},
+        {"darkolivegreen", 0x556B2F00u},
+        {"darkorange", 0xFF8C0000u},
+        {"darkorchid", 0x9932CC00u},
+        {"darkred", 0x8B000000u},
+        {"darksalmon", 0xE9967A00u},
+        {"darkseagreen", 0x8FBC8F00u},
+        {"darkslateblue", 0x483D8B00u},
+        {"darkslategray", 0x2F4F4F00u},
+        {"darkslategrey", 0x2F4F4F00u},
+        {"darkturquoise", 0x00CED100u},
+        {"darkviolet", 0x9400D300u},
+        {"deeppink", 0xFF149300u},
+        {"deepskyblue", 0x00BFFF00u},
+        {"dimgray", 0x69696900u},
+        {"dimgrey", 0x69696900u},
+        {"dodgerblue", 0x1E90FF00u},
+        {"firebrick", 0xB2222200u},
+        {"floralwhite", 0xFFFAF000u},
+        {"forestgreen", 0x228B2200u},
+        {"fuchsia", 0xFF00FF00u},
+        {"gainsboro", 0xDCDCDC00u},
+        {"ghostwhite", 0xF8F8FF00u},
+        {"gold", 0xFFD70000u},
+        {"goldenrod", 0xDAA52000u},
+        {"gray", 0x80808000u},
+        {"green", 0x00800000u},
+        {"greenyellow", 0xADFF2F00u},
+        {"grey", 0x80808000u},
+        {"honeydew", 0xF0FFF000u},
+        {"hotpink", 0xFF69B400u},
+        {"indianred", 0xCD5C5C00u},
+        {"indigo", 0x4B008200u},
+        {"ivory", 0xFFFFF000u},
+        {"khaki", 0xF0E68C00u},
+        {"lavender", 0xE6E6FA00u},
+        {"lavenderblush", 0xFFF0F500u},
+        {"lawngreen", 0x7CFC0000u},
+        {"lemonchiffon", 0xFFFACD00u},
+        {"lightblue", 0xADD8E600u},
+        {"lightcoral", 0xF0808000u},
+        {"lightcyan", 0xE0FFFF00u},
+        {"lightgoldenrodyellow", 0xFAFAD200u},
+        {"lightgray", 0xD3D3D300u},
+        {"lightgreen", 0x90EE9000u},
+        {"lightgrey", 0xD3D3D300u},
+        {"lightpink", 0xFFB6C100u},
+        {"lightsalmon", 0xFFA07A00u},
+        {"lightseagreen", 0x20B2AA00u},
+        {"lightskyblue", 0x87CEFA00u},
+        {"lightslategray", 0x77889900u},
+        {"lightslategrey", 0x77889900u},
+        {"lightsteelblue", 0xB0C4DE00u},
+        {"lightyellow", 0xFFFFE000u},
+        {"lime", 0x00FF0000u},
+        {"limegreen", 0x32CD3200u},
+        {"linen", 0xFAF0E600u},
+        {"magenta", 0xFF00FF00u},
+        {"maroon", 0x80000000u},
+        {"mediumaquamarine", 0x66CDAA00u},
+        {"mediumblue", 0x0000CD00u},
+        {"mediumorchid", 0xBA55D300u},
+        {"mediumpurple", 0x9370DB00u},
+        {"mediumseagreen", 0x3CB37100u},
+        {"mediumslateblue", 0x7B68EE00u},
+        {"mediumspringgreen", 0x00FA9A00u},
+        {"mediumturquoise", 0x48D1CC00u},
+        {"mediumvioletred", 0xC7158500u},
+        {"midnightblue", 0x19197000u},
+        {"mintcream", 0xF5FFFA00u},
+        {"mistyrose", 0xFFE4E100u},
+        {"moccasin", 0xFFE4B500u},
+        {"navajowhite", 0xFFDEAD00u},
+        {"navy", 0x00008000u},
+        {"oldlace", 0xFDF5E600u},
+        {"olive", 0x80800000u},
+        {"olivedrab", 0x6B8E2300u},
+        {"orange", 0xFFA50000u},
+        {"orangered", 0xFF450000u},
+        {"orchid", 0xDA70D600u},
+        {"palegoldenrod", 0xEEE8AA00u},
+        {"palegreen", 0x98FB9800u},
+        {"paleturquoise", 0xAFEEEE00u},
+        {"palevioletred", 0xDB709300u},
+        {"papayawhip", 0xFFEFD500u},
+        {"peachpuff", 0xFFDAB900u},
+        {"peru", 0xCD853F00u},
+        {"pink", 0xFFC0CB00u},
+        {"plum", 0xDDA0DD00u},
+        {"powderblue", 0xB0E0E600u},
+        {"purple", 0x80008000u},
+        {"rebeccapurple", 0x66339900u},
+        {"red", 0xFF000000u},
+        {"rosybrown", 0xBC8F8F00u},
+        {"royalblue", 0x4169E100u},
+        {"saddlebrown", 0x8B451300u},
+        {"salmon", 0xFA807200u},
+        {"sandybrown", 0xF4A46000u},
+        {"seagreen", 0x2E8B5700u},
+        {"seashell", 0xFFF5EE00u},
+        {"sienna", 0xA0522D00u},
+        {"silver", 0xC0C0C000u},
+        {"skyblue", 0x87CEEB00u},
+        {"slateblue", 0x6A5ACD00u},
+        {"slategray", 0x70809000u},
+        {"slategrey", 0x70809000u},
+        {"snow", 0xFFFAFA00u},
+        {"springgreen", 0x00FF7F00u},
+        {"steelblue", 0x4682B400u},
+        {"tan", 0xD2B48C00u},
+        {"teal", 0x00808000u},
+        {"thistle", 0xD8BFD800u},
+        {"tomato", 0xFF634700u},
+        {"turquoise", 0x40E0D000u},
+        {"violet", 0xEE82EE00u},
+        {"wheat", 0xF5DEB300u},
+        {"white", 0xFFFFFF00u},
+        {"whitesmoke", 0xF5F5F500u},
+        {"yellow", 0xFFFF0000u},
+        {"yellowgreen", 0x9ACD3200u},
+    };
+    return names;
 }
 
 bool parse_font_color(const std::string& attributes, std::int32_t& color) {
-  boost::smatch m;
-  try {
-    if (!boost::regex_search(attributes, m, color_pattern())) return false;
-  } catch (const std::exception& e) {
-    debug_log("parse_font_color", DBG_COLOR, "Colour not understood: %s\n", e.what());
-    return false;
-  }
-  std::uint32_t rgb;
-  if (m[1].matched && m[1].length() > 0) {
-    rgb = static_cast<std::uint32_t>(std::strtoul(m[1].str().c_str(), nullptr, 16)) << 8;
-  } else if (m[2].matched && m[2].length() > 0) {
-    std::string name = m[2].str();
-    for (char& c : name) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    boost::smatch m;
+    try {
+        if (!boost::regex_search(attributes, m, color_pattern())) return false;
+    } catch (const std::exception& e) {
+        debug_log("parse_font_color", DBG_COLOR, "Colour not understood: %s\n", e.what());
+        return false;
     }
-    const auto& names = srt_color_names();
-    auto it = names.find(name);
-    if (it == names.end()) return false;
-    rgb = it->second;
-  } else {
-    return false;
-  }
-  // fl_rgb_color gives the toolkit's black for 0,0,0; a plain 0 would be candy slot 0.
-  color = static_cast<std::int32_t>(
-      fl_rgb_color(static_cast<uchar>(rgb >> 24), static_cast<uchar>(rgb >> 16),
-                   static_cast<uchar>(rgb >> 8)));
-  return true;
+    std::uint32_t rgb;
+    if (m[1].matched && m[1].length() > 0) {
+        rgb = static_cast<std::uint32_t>(std::strtoul(m[1].str().c_str(), nullptr, 16)) << 8;
+    } else if (m[2].matched && m[2].length() > 0) {
+        std::string name = m[2].str();
+        for (char& c : name) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        const auto& names = srt_color_names();
+        auto it = names.find(name);
+        if (it == names.end()) return false;
+        rgb = it->second;
+    } else {
+        return false;
+    }
+    // fl_rgb_color gives the toolkit's black for 0,0,0; a plain 0 would be candy slot 0.
+    color = static_cast<std::int32_t>(fl_rgb_color(static_cast<uchar>(rgb >> 24),
+                                                   static_cast<uchar>(rgb >> 16),
+                                                   static_cast<uchar>(rgb >> 8)));
+    return true;
 }
 
 bool SrtTagSyntax::parse(const std::string& text, const std::vector<Paint>& existing) {
-  runs = existing;
-  edits = ComposedMEdit();
-  open_fonts.clear();
-  const auto begin = text.begin();
-  // No tag reaches past the last ">".
-  const std::size_t last_close = text.rfind('>');
-  if (last_close == std::string::npos) return true;
-  const auto end = begin + static_cast<std::ptrdiff_t>(last_close + 1);
-  auto p = begin;
-  boost::smatch m;
-  while (p != end) {
-    try {
-      if (!boost::regex_search(p, end, m, tag_pattern())) break;
-    } catch (const std::exception& e) {
-      // The rest of the text stays as it is.
-      debug_log("SrtTagSyntax::parse", DBG_COLOR, "Tags not understood: %s\n", e.what());
-      break;
-    }
-    // Backslashes in front of the tag, from where this search started.
-    auto b = m[0].first;
-    while (b != p && *(b - 1) == '\\') --b;
-    const std::ptrdiff_t k = m[0].first - b;
-    if (k % 2 == 1) {
-      // An escaped tag stays text; its escaping backslash goes.
-      edits.add(std::make_shared<SimpleMEdit>(
-          static_cast<std::int32_t>(m[0].first - begin) - 1, 1));
-      p = m[0].second;
-      continue;
-    }
-    // An even run stays for the collapser and the tag takes effect.
-    const std::int32_t t = static_cast<std::int32_t>(m[0].first - begin);
-    const std::int32_t length = static_cast<std::int32_t>(m[0].length());
-    const bool closing = m[1].matched;
-    const std::string name = m[2].str();
-
-    // Runs that fall inside the removed tag take effect where the tag stood.
-    for (Paint& run : runs) {
-      if (run.position > t && run.position < t + length) run.position = t;
-    }
-
-    bool have_run = false;
-    Paint run;
-    bool opens_font = false;
-    if (name != "font") {
-      std::int32_t bit = 0;
-      switch (name[0]) {
-        case 'b': bit = PAINT_BOLD; break;
-        case 'i': bit = PAINT_ITALIC; break;
-        case 'u': bit = PAINT_UNDERLINE; break;
-        default: bit = PAINT_STRIKE; break;
-      }
-      run = make_run(t, closing ? 0 : bit, bit, 0);
-      have_run = true;
-    } else if (!closing) {
-      std::int32_t color = 0;
-      if (parse_font_color(m[3].str(), color)) {
-        run = make_run(t, PAINT_COLOR, PAINT_COLOR, color);
-        have_run = true;
-        opens_font = true;
-      } else {
-        debug_log("SrtTagSyntax::parse", DBG_COLOR, "Bad or no font color: %s!\n",
-                  m[3].str().c_str());
-      }
-    } else if (!open_fonts.empty()) {
-      const std::size_t i = open_fonts.back();
-      open_fonts.pop_back();
-      std::int32_t back_to = PAINT_DEFAULT_COLOR;
-      for (std::size_t j = std::min(i, runs.size()); j-- > 0;) {
-        if (runs[j].mask & PAINT_COLOR) {
-          back_to = runs[j].color;
-          break;
+    runs = existing;
+    edits = ComposedMEdit();
+    open_fonts.clear();
+    const auto begin = text.begin();
+    // No tag reaches past the last ">".
+    const std::size_t last_close = text.rfind('>');
+    if (last_close == std::string::npos) return true;
+    const auto end = begin + static_cast<std::ptrdiff_t>(last_close + 1);
+    auto p = begin;
+    boost::smatch m;
+    while (p != end) {
+        try {
+            if (!boost::regex_search(p, end, m, tag_pattern())) break;
+        } catch (const std::exception& e) {
+            // The rest of the text stays as it is.
+            debug_log("SrtTagSyntax::parse", DBG_COLOR, "Tags not understood: %s\n", e.what());
+            break;
         }
-      }
-      run = make_run(t, PAINT_COLOR, PAINT_COLOR, back_to);
-      have_run = true;
-    }
+        // Backslashes in front of the tag, from where this search started.
+        auto b = m[0].first;
+        while (b != p && *(b - 1) == '\\') --b;
+        const std::ptrdiff_t k = m[0].first - b;
+        if (k % 2 == 1) {
+            // An escaped tag stays text; its escaping backslash goes.
+            edits.add(std::make_shared<SimpleMEdit>(
+                static_cast<std::int32_t>(m[0].first - begin) - 1, 1));
+            p = m[0].second;
+            continue;
+        }
+        // An even run stays for the collapser and the tag takes effect.
+        const std::int32_t t = static_cast<std::int32_t>(m[0].first - begin);
+        const std::int32_t length = static_cast<std::int32_t>(m[0].length());
+        const bool closing = m[1].matched;
+        const std::string name = m[2].str();
 
-    if (have_run) {
-      auto at = std::upper_bound(runs.begin(), runs.end(), t,
+        // Runs that fall inside the removed tag take effect where the tag stood.
+        for (Paint& run : runs) {
+            if (run.position > t && run.position < t + length) run.position = t;
+        }
+
+        bool have_run = false;
+        Paint run;
+        bool opens_font = false;
+        if (name != "font") {
+            std::int32_t bit = 0;
+            switch (name[0]) {
+                case 'b':
+                    bit = PAINT_BOLD;
+                    break;
+                case 'i':
+                    bit = PAINT_ITALIC;
+                    break;
+                case 'u':
+                    bit = PAINT_UNDERLINE;
+                    break;
+                default:
+                    bit = PAINT_STRIKE;
+                    break;
+            }
+            run = make_run(t, closing ? 0 : bit, bit, 0);
+            have_run = true;
+        } else if (!closing) {
+            std::int32_t color = 0;
+            if (parse_font_color(m[3].str(), color)) {
+                run = make_run(t, PAINT_COLOR, PAINT_COLOR, color);
+                have_run = true;
+                opens_font = true;
+            } else {
+                debug_log("SrtTagSyntax::parse", DBG_COLOR, "Bad or no font color: %s!\n",
+                          m[3].str().c_str());
+            }
+        } else if (!open_fonts.empty()) {
+            const std::size_t i = open_fonts.back();
+            open_fonts.pop_back();
+            std::int32_t back_to = PAINT_DEFAULT_COLOR;
+            for (std::size_t j = std::min(i, runs.size()); j-- > 0;) {
+                if (runs[j].mask & PAINT_COLOR) {
+                    back_to = runs[j].color;
+                    break;
+                }
+            }
+            run = make_run(t, PAINT_COLOR, PAINT_COLOR, back_to);
+            have_run = true;
+        }
+
+        if (have_run) {
+            auto at =
+                std::upper_bound(runs.begin(), runs.end(), t,
                                  [](std::int32_t pos, const Paint& r) { return pos < r.position; });
-      const std::size_t index = static_cast<std::size_t>(at - runs.begin());
-      runs.insert(at, run);
-      if (opens_font) open_fonts.push_back(index);
+            const std::size_t index = static_cast<std::size_t>(at - runs.begin());
+            runs.insert(at, run);
+            if (opens_font) open_fonts.push_back(index);
+        }
+        edits.add(std::make_shared<SimpleMEdit>(t, length));
+        p = m[0].second;
     }
-    edits.add(std::make_shared<SimpleMEdit>(t, length));
-    p = m[0].second;
-  }
-  return true;
+    return true;
 }
 
 int SrtTagFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
-  if (sub.flags & SUB_COMMENT) return 0;
-  // Without a "<" there is no tag; nothing to do.
-  if (sub.display_text.find('<') == std::string::npos) return 0;
-  SrtTagSyntax syntax;
-  syntax.parse(sub.display_text, sub.paints);
-  if (!dry) {
-    syntax.edits.apply(sub.display_text);
-    syntax.edits.shift_paints(syntax.runs);
-    normalize_runs(syntax.runs, sub.display_text.size());
-    sub.paints = std::move(syntax.runs);
-  }
-  return 0;
+    if (sub.flags & SUB_COMMENT) return 0;
+    // Without a "<" there is no tag; nothing to do.
+    if (sub.display_text.find('<') == std::string::npos) return 0;
+    SrtTagSyntax syntax;
+    syntax.parse(sub.display_text, sub.paints);
+    if (!dry) {
+        syntax.edits.apply(sub.display_text);
+        syntax.edits.shift_paints(syntax.runs);
+        normalize_runs(syntax.runs, sub.display_text.size());
+        sub.paints = std::move(syntax.runs);
+    }
+    return 0;
 }
 
-std::unique_ptr<SubMorph> make_srt_tag_format() { return std::make_unique<SrtTagFormat>(); }
+std::unique_ptr<SubMorph> make_srt_tag_format() {
+    return std::make_unique<SrtTagFormat>();
+}

@@ -23,17 +23,17 @@ bool parse_font_color(const std::string& attributes, std::int32_t& color);
 
 // The tags of one subtitle.
 class SrtTagSyntax {
- public:
-  // Fills runs (starting from the existing runs) and edits; always true.
-  bool parse(const std::string& text, const std::vector<Paint>& existing);
+public:
+    // Fills runs (starting from the existing runs) and edits; always true.
+    bool parse(const std::string& text, const std::vector<Paint>& existing);
 
-  std::vector<Paint> runs;           // at positions of the text as parsed
-  ComposedMEdit edits;               // removes the tags and escaping backslashes
-  std::vector<std::size_t> open_fonts;  // indexes into runs of unclosed font tags
+    std::vector<Paint> runs;              // at positions of the text as parsed
+    ComposedMEdit edits;                  // removes the tags and escaping backslashes
+    std::vector<std::size_t> open_fonts;  // indexes into runs of unclosed font tags
 };
 
 // The chain stage: every non-comment subtitle's tags become runs.
 class SrtTagFormat : public SubMorph {
- public:
-  int morph(Subtitle& sub, ParseErrorList& errors, bool dry) override;
+public:
+    int morph(Subtitle& sub, ParseErrorList& errors, bool dry) override;
 };

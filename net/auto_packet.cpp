@@ -158,7 +158,9 @@ int PacVarStr::Unserialize(AutoPacket& p, const std::uint8_t*& cursor, int& spac
 int PacVarStr::SerializedLength(const AutoPacket& p) {
     return static_cast<int>(value<std::string>(p).size()) + 1;
 }
-void PacVarStr::ToString(std::string& out, const AutoPacket& p) { out += value<std::string>(p); }
+void PacVarStr::ToString(std::string& out, const AutoPacket& p) {
+    out += value<std::string>(p);
+}
 bool PacVarStr::IsEqual(const AutoPacket& a, const AutoPacket& b) {
     return value<std::string>(a) == value<std::string>(b);
 }
@@ -239,7 +241,9 @@ int PacVarTime::Unserialize(AutoPacket& p, const std::uint8_t*& cursor, int& spa
     space -= 6;
     return 6;
 }
-int PacVarTime::SerializedLength(const AutoPacket&) { return 6; }
+int PacVarTime::SerializedLength(const AutoPacket&) {
+    return 6;
+}
 void PacVarTime::ToString(std::string& out, const AutoPacket& p) {
     try {
         out += time_to_text(value<NetTime>(p), TIME_TEXT_SIMPLE, 0, 0);
@@ -268,7 +272,9 @@ int PacVarDouble::Unserialize(AutoPacket& p, const std::uint8_t*& cursor, int& s
     space -= consumed;
     return consumed;
 }
-int PacVarDouble::SerializedLength(const AutoPacket&) { return PORTABLE_DOUBLE_SIZE; }
+int PacVarDouble::SerializedLength(const AutoPacket&) {
+    return PORTABLE_DOUBLE_SIZE;
+}
 void PacVarDouble::ToString(std::string& out, const AutoPacket& p) {
     string_appendf(out, "%lf", value<double>(p));
 }
@@ -294,7 +300,9 @@ int PacVarBool::Unserialize(AutoPacket& p, const std::uint8_t*& cursor, int& spa
     space -= 1;
     return 1;
 }
-int PacVarBool::SerializedLength(const AutoPacket&) { return 1; }
+int PacVarBool::SerializedLength(const AutoPacket&) {
+    return 1;
+}
 void PacVarBool::ToString(std::string& out, const AutoPacket& p) {
     out += value<bool>(p) ? "true" : "false";
 }
@@ -364,27 +372,30 @@ void RegisterAutoPackets() {
     define(FileBodyPacketDef, PT_FILE_BODY, "FileBody");
     FileBodyPacketDef.fields.push_back(new PacVarFileId(
         "id", &member_of<UdpPacketFileBody, std::uint32_t, &UdpPacketFileBody::id>));
-    FileBodyPacketDef.fields.push_back(new PacVarChunk(
-        "data", &member_of<UdpPacketFileBody, NetChunk, &UdpPacketFileBody::data>));
+    FileBodyPacketDef.fields.push_back(
+        new PacVarChunk("data", &member_of<UdpPacketFileBody, NetChunk, &UdpPacketFileBody::data>));
 
     define(PlayPacketDef, PT_PLAY, "Play");
     auto& pf = PlayPacketDef.fields;
-    pf.push_back(new PacVarTime("startTimestamp",
-                                &member_of<UdpPacketPlay, NetTime, &UdpPacketPlay::startTimestamp>));
-    pf.push_back(new PacVarDouble("startTimecode",
-                                  &member_of<UdpPacketPlay, double, &UdpPacketPlay::startTimecode>));
-    pf.push_back(new PacVarDouble("delay", &member_of<UdpPacketPlay, double, &UdpPacketPlay::delay>));
-    pf.push_back(new PacVarDouble("speed", &member_of<UdpPacketPlay, double, &UdpPacketPlay::speed>));
+    pf.push_back(new PacVarTime(
+        "startTimestamp", &member_of<UdpPacketPlay, NetTime, &UdpPacketPlay::startTimestamp>));
+    pf.push_back(new PacVarDouble(
+        "startTimecode", &member_of<UdpPacketPlay, double, &UdpPacketPlay::startTimecode>));
+    pf.push_back(
+        new PacVarDouble("delay", &member_of<UdpPacketPlay, double, &UdpPacketPlay::delay>));
+    pf.push_back(
+        new PacVarDouble("speed", &member_of<UdpPacketPlay, double, &UdpPacketPlay::speed>));
     pf.push_back(
         new PacVarBool("isPlaying", &member_of<UdpPacketPlay, bool, &UdpPacketPlay::isPlaying>));
-    pf.push_back(
-        new PacVarInt("shownSub", &member_of<UdpPacketPlay, std::int32_t, &UdpPacketPlay::shownSub>));
+    pf.push_back(new PacVarInt("shownSub",
+                               &member_of<UdpPacketPlay, std::int32_t, &UdpPacketPlay::shownSub>));
     pf.push_back(
         new PacVarInt("nextSub", &member_of<UdpPacketPlay, std::int32_t, &UdpPacketPlay::nextSub>));
 
     define(TestAutoPacketDef, PT_TEST_AUTO, "TestAuto");
     auto& tf = TestAutoPacketDef.fields;
-    tf.push_back(new PacVarInt("id", &member_of<TestAutoFields, std::int32_t, &TestAutoFields::id>));
+    tf.push_back(
+        new PacVarInt("id", &member_of<TestAutoFields, std::int32_t, &TestAutoFields::id>));
     tf.push_back(new PacVarStr("address",
                                &member_of<TestAutoFields, std::string, &TestAutoFields::address>));
     tf.push_back(
@@ -489,7 +500,9 @@ UdpPacketFileBody& UdpPacketFileBody::operator=(const UdpPacketFileBody& other) 
     return *this;
 }
 
-UdpPacketFileBody::~UdpPacketFileBody() { data.Clear(); }
+UdpPacketFileBody::~UdpPacketFileBody() {
+    data.Clear();
+}
 
 UdpPacketPlay::UdpPacketPlay(std::uint32_t number_) : AutoPacket(PlayPacketDef, number_) {}
 

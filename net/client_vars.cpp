@@ -6,7 +6,9 @@
 
 namespace {
 
-NodeCon* node_con(ConVarConnection* con) { return dynamic_cast<NodeCon*>(con); }
+NodeCon* node_con(ConVarConnection* con) {
+    return dynamic_cast<NodeCon*>(con);
+}
 
 NetTime to_net(ConVarConnection* con, const NetTime& local) {
     NodeCon* c = node_con(con);
@@ -41,8 +43,8 @@ void ClientVarHiBye::receive(UdpPacket& packet, std::int32_t result, const NodeU
     if (!c) return;
     const UdpPacket* last = queue.LastSent();
     // Only the echo of the Hi or Bye sent last counts: the queue has then marked it.
-    const bool echoesLast = last && last->type == packet.type && last->IsAck() &&
-                            last->number == packet.number;
+    const bool echoesLast =
+        last && last->type == packet.type && last->IsAck() && last->number == packet.number;
     if (packet.type == PT_HI) {
         if (packet.IsAck()) {
             if (echoesLast && c->state != CON_CONNECTED) {

@@ -4,7 +4,9 @@ std::int32_t ConVar::JustReceived(UdpPacket&) {
     debug_log("ConVar::JustReceived", DBG_ODD, "UNIMPLEMENTED!\n");
     return 0;
 }
-void ConVar::JustSent(UdpPacket&) { debug_log("ConVar::JustSent", DBG_ODD, "UNIMPLEMENTED!\n"); }
+void ConVar::JustSent(UdpPacket&) {
+    debug_log("ConVar::JustSent", DBG_ODD, "UNIMPLEMENTED!\n");
+}
 void ConVar::DoChores(const NetTime&) {
     debug_log("ConVar::DoChores", DBG_ODD, "UNIMPLEMENTED!\n");
 }
@@ -16,9 +18,13 @@ std::uint32_t ConVar::GetLastNumSent() {
     debug_log("ConVar::GetLastNumSent", DBG_ODD, "UNIMPLEMENTED!\n");
     return PACKET_NO_NUMBER;
 }
-std::string ConVar::ToString(const char*, bool) { return std::string(); }
+std::string ConVar::ToString(const char*, bool) {
+    return std::string();
+}
 
-bool ConVar::SendPacket(UdpPacket& packet) { return con && con->Send(packet, true); }
+bool ConVar::SendPacket(UdpPacket& packet) {
+    return con && con->Send(packet, true);
+}
 
 ClientVarHiBye::ClientVarHiBye(ConVarConnection* connection)
     : GenConVar(connection, 1000, CONVAR_RESEND | CONVAR_NEEDS_USER, 0) {

@@ -62,7 +62,9 @@ template <class Q>
 struct ConVarQueueName;
 template <class T>
 struct ConVarQueueName<OTOPQueue<T>> {
-    static std::string value() { return std::string("OTOPQueue<class ") + PacketClassName<T>::value + ">"; }
+    static std::string value() {
+        return std::string("OTOPQueue<class ") + PacketClassName<T>::value + ">";
+    }
 };
 template <>
 struct ConVarQueueName<MTOPQueue> {

@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string text_of(const UdpPacket& p) { return PacketToString(p, ","); }
+std::string text_of(const UdpPacket& p) {
+    return PacketToString(p, ",");
+}
 
 void report(ConVarConnection* con, NodeReport r) {
     if (auto* c = dynamic_cast<ClientCon*>(con)) c->Report(std::move(r));
@@ -19,14 +21,16 @@ void report(ConVarConnection* con, NodeReport r) {
 
 // ---- ConVarFileIn
 
-ConVarFileIn::ConVarFileIn(ConVarConnection* connection, std::uint32_t role_, std::int64_t interval_)
+ConVarFileIn::ConVarFileIn(ConVarConnection* connection, std::uint32_t role_,
+                           std::int64_t interval_)
     : ConVar(connection), interval(interval_), role(role_) {}
 
 std::int32_t ConVarFileIn::JustReceived(UdpPacket& packet) {
     const char* label = "ConVarFileIn::JustReceived";
     if (auto* h = dynamic_cast<UdpPacketFileHeader*>(&packet)) {
         if (h->role != role) {
-            debug_log(label, DBG_NET, "I want file role %ld but received file role %ld.\nPacket: %s\n",
+            debug_log(label, DBG_NET,
+                      "I want file role %ld but received file role %ld.\nPacket: %s\n",
                       static_cast<long>(role), static_cast<long>(h->role), text_of(*h).c_str());
             return FILE_IGNORED;
         }
@@ -57,8 +61,8 @@ std::int32_t ConVarFileIn::JustReceived(UdpPacket& packet) {
     if (auto* b = dynamic_cast<UdpPacketFileBody*>(&packet)) {
         if (b->IsAck()) return FILE_IGNORED;
         if (b->id != id) {
-            debug_log(label, DBG_NET, "BAD! I want file id = %ld, but pkt: %s\n", static_cast<long>(id),
-                      text_of(*b).c_str());
+            debug_log(label, DBG_NET, "BAD! I want file id = %ld, but pkt: %s\n",
+                      static_cast<long>(id), text_of(*b).c_str());
             return FILE_IGNORED;
         }
         // A new piece that does not fit the announced length could never complete the file;
@@ -77,7 +81,8 @@ std::int32_t ConVarFileIn::JustReceived(UdpPacket& packet) {
         if (r == QUEUE_DUPLICATE) return FILE_IGNORED;
         if (Overlap(*b)) {
             debug_log(label, DBG_NET,
-                      "PROBLEM! This packet overlaps previous packets! FILE CORRUPTION is likely!\npkt #: %d\n",
+                      "PROBLEM! This packet overlaps previous packets! FILE CORRUPTION is "
+                      "likely!\npkt #: %d\n",
                       static_cast<int>(b->number));
         }
         current += b->data.length;
@@ -96,16 +101,19 @@ bool ConVarFileIn::Overlap(const UdpPacketFileBody& p) {
         const bool freshFirst = fresh.data.dstOffset <= other.data.dstOffset;
         const UdpPacketFileBody& first = freshFirst ? fresh : other;
         const UdpPacketFileBody& second = freshFirst ? other : fresh;
-        return static_cast<std::uint64_t>(first.data.dstOffset) + first.data.length > second.data.dstOffset;
+        return static_cast<std::uint64_t>(first.data.dstOffset) + first.data.length >
+               second.data.dstOffset;
     };
     if (prev && overlaps(p, *prev)) {
-        debug_log("ConVarFileIn::Overlap", DBG_NET, "Overlapping packets (predecessor, new):\n%s\n%s\n",
-                  text_of(*prev).c_str(), text_of(p).c_str());
+        debug_log("ConVarFileIn::Overlap", DBG_NET,
+                  "Overlapping packets (predecessor, new):\n%s\n%s\n", text_of(*prev).c_str(),
+                  text_of(p).c_str());
         return true;
     }
     if (next && overlaps(p, *next)) {
-        debug_log("ConVarFileIn::Overlap", DBG_NET, "Overlapping packets (new, successor):\n%s\n%s\n",
-                  text_of(p).c_str(), text_of(*next).c_str());
+        debug_log("ConVarFileIn::Overlap", DBG_NET,
+                  "Overlapping packets (new, successor):\n%s\n%s\n", text_of(p).c_str(),
+                  text_of(*next).c_str());
         return true;
     }
     return false;
@@ -143,29 +151,44 @@ std::uint32_t ConVarFileIn::GetLastNumSent() {
 
 std::string ConVarFileIn::ToString(const char* sep, bool) {
     std::string out;
-    string_appendf(out, "FileIn:%sid=%ld%srole=%ld%stotal=%ld%scurrent=%ld%s", sep, static_cast<long>(id),
-                   sep, static_cast<long>(role), sep, static_cast<long>(total), sep,
-                   static_cast<long>(current), sep);
+    string_appendf(out, "FileIn:%sid=%ld%srole=%ld%stotal=%ld%scurrent=%ld%s", sep,
+                   static_cast<long>(id), sep, static_cast<long>(role), sep,
+                   static_cast<long>(total), sep, static_cast<long>(current), sep);
     return out;
 }
 
-void ConVarFileIn::FileStarted() { debug_log("ConVarFileIn::FileStarted", DBG_ODD, "UNIMPLEMENTED!\n"); }
+void ConVarFileIn::FileStarted() {
+    debug_log("ConVarFileIn::FileStarted", DBG_ODD, "UNIMPLEMENTED!\n");
+}
 void ConVarFileIn::FileProgressed() {
     debug_log("ConVarFileIn::FileProgressed", DBG_ODD, "UNIMPLEMENTED!\n");
 }
-void ConVarFileIn::FileFinished() { debug_log("ConVarFileIn::FileFinished", DBG_ODD, "UNIMPLEMENTED!\n"); }
-void ConVarFileIn::FileAborted() { debug_log("ConVarFileIn::FileAborted", DBG_ODD, "UNIMPLEMENTED!\n"); }
+void ConVarFileIn::FileFinished() {
+    debug_log("ConVarFileIn::FileFinished", DBG_ODD, "UNIMPLEMENTED!\n");
+}
+void ConVarFileIn::FileAborted() {
+    debug_log("ConVarFileIn::FileAborted", DBG_ODD, "UNIMPLEMENTED!\n");
+}
 
 std::int32_t ConVarFileIn::Receive(UdpPacket& packet) {
     lock();
     const std::int32_t r = JustReceived(packet);
     unlock();
     switch (r) {
-    case FILE_PROGRESSED: FileProgressed(); break;
-    case FILE_STARTED: FileStarted(); break;
-    case FILE_FINISHED: FileFinished(); break;
-    case FILE_ABORTED: FileAborted(); break;
-    default: break;
+        case FILE_PROGRESSED:
+            FileProgressed();
+            break;
+        case FILE_STARTED:
+            FileStarted();
+            break;
+        case FILE_FINISHED:
+            FileFinished();
+            break;
+        case FILE_ABORTED:
+            FileAborted();
+            break;
+        default:
+            break;
     }
     return r;
 }
@@ -187,9 +210,15 @@ void ClientVarFileIn::progress(std::int32_t stage) {
     report(con, [r, i, stage, done, all](Emitter& e) { e.FileProgress(r, i, stage, done, all); });
 }
 
-void ClientVarFileIn::FileStarted() { progress(FILE_STAGE_STARTED); }
-void ClientVarFileIn::FileProgressed() { progress(FILE_STAGE_PROGRESSED); }
-void ClientVarFileIn::FileAborted() { progress(FILE_STAGE_ABORTED); }
+void ClientVarFileIn::FileStarted() {
+    progress(FILE_STAGE_STARTED);
+}
+void ClientVarFileIn::FileProgressed() {
+    progress(FILE_STAGE_PROGRESSED);
+}
+void ClientVarFileIn::FileAborted() {
+    progress(FILE_STAGE_ABORTED);
+}
 
 void ClientVarFileIn::FileFinished() {
     progress(FILE_STAGE_FINISHED);
@@ -204,7 +233,8 @@ bool ClientVarFileIn::RebuildText(std::string& out) {
     lock();
     PacketStore& store = bodies.Store();
     for (UdpPacketFileBody* piece = store.First(); piece; piece = store.Next(piece->number)) {
-        const std::size_t end = static_cast<std::size_t>(piece->data.dstOffset) + piece->data.length;
+        const std::size_t end =
+            static_cast<std::size_t>(piece->data.dstOffset) + piece->data.length;
         if (out.size() < end) out.append(end - out.size(), ' ');
         if (piece->data.length && piece->data.data)
             out.replace(piece->data.dstOffset, piece->data.length,
@@ -229,8 +259,9 @@ bool ConVarFileOut::SendData(std::uint32_t length, const std::uint8_t* bytes) {
     const std::uint32_t low = static_cast<std::uint32_t>(time_to_ms(utc_now()) & 0xFFFFFFFF);
     const std::uint32_t newId = (static_cast<std::uint32_t>(std::rand()) ^ low) | 1u;
     if (length > maxLen) {
-        debug_log("ConVarFileOut::SendData", DBG_NET, "FAILED to send %ld bytes, because maxLen = %ld\n",
-                  static_cast<long>(length), static_cast<long>(maxLen));
+        debug_log("ConVarFileOut::SendData", DBG_NET,
+                  "FAILED to send %ld bytes, because maxLen = %ld\n", static_cast<long>(length),
+                  static_cast<long>(maxLen));
         return false;
     }
     LockGuard guard(this, "ConVarFileOut::SendData", "ConVarFileOut", this);
@@ -251,11 +282,20 @@ std::int32_t ConVarFileOut::Receive(UdpPacket& packet) {
     const std::int32_t r = justReceived(packet);
     unlock();
     switch (r) {
-    case FILE_PROGRESSED: FileProgressed(); break;
-    case FILE_STARTED: FileStarted(); break;
-    case FILE_FINISHED: FileFinished(); break;
-    case FILE_ABORTED: FileAborted(); break;
-    default: break;
+        case FILE_PROGRESSED:
+            FileProgressed();
+            break;
+        case FILE_STARTED:
+            FileStarted();
+            break;
+        case FILE_FINISHED:
+            FileFinished();
+            break;
+        case FILE_ABORTED:
+            FileAborted();
+            break;
+        default:
+            break;
     }
     return r;
 }
@@ -282,7 +322,8 @@ std::int32_t ConVarFileOut::justReceived(UdpPacket& packet) {
                 reset();
                 return FILE_ABORTED;
             }
-            debug_log(label, DBG_NET, "Strange FileHeader received by OUT file: %s\n", text_of(*h).c_str());
+            debug_log(label, DBG_NET, "Strange FileHeader received by OUT file: %s\n",
+                      text_of(*h).c_str());
             return FILE_IGNORED;
         }
         if (!(h->flags & PACKET_FLAG_ABORT)) sendBodies(localNow(), FILE_BURST_PIECES);
@@ -290,12 +331,13 @@ std::int32_t ConVarFileOut::justReceived(UdpPacket& packet) {
     }
     if (auto* b = dynamic_cast<UdpPacketFileBody*>(&packet)) {
         if (b->id != id) {
-            debug_log(label, DBG_NET, "WRONG file id. Wanted: %ld, received: %s\n", static_cast<long>(id),
-                      text_of(*b).c_str());
+            debug_log(label, DBG_NET, "WRONG file id. Wanted: %ld, received: %s\n",
+                      static_cast<long>(id), text_of(*b).c_str());
             return FILE_IGNORED;
         }
         if (!b->IsAck()) {
-            debug_log(label, DBG_NET, "Ignoring a received non-ACK body packet: %s\n", text_of(*b).c_str());
+            debug_log(label, DBG_NET, "Ignoring a received non-ACK body packet: %s\n",
+                      text_of(*b).c_str());
             return FILE_IGNORED;
         }
         if (bodies.JustReceived(*b) != QUEUE_NEW) return FILE_IGNORED;
@@ -344,7 +386,8 @@ void ConVarFileOut::reset() {
 
 void ConVarFileOut::clearData() {
     if (unsent.length > 0) {
-        debug_log("ConVarFileOut::clearData", DBG_NET, "PROBLEM! cannot clear data with %ld unsent bytes!\n",
+        debug_log("ConVarFileOut::clearData", DBG_NET,
+                  "PROBLEM! cannot clear data with %ld unsent bytes!\n",
                   static_cast<long>(unsent.length));
         return;
     }
@@ -405,17 +448,24 @@ std::uint32_t ConVarFileOut::GetLastNumSent() {
 
 std::string ConVarFileOut::ToString(const char* sep, bool) {
     std::string out;
-    string_appendf(out, "FileOut:%sid=%ld%srole=%ld%stotal=%ld%sacked=%ld%s", sep, static_cast<long>(id), sep,
-                   static_cast<long>(role), sep, static_cast<long>(total), sep, static_cast<long>(acked), sep);
+    string_appendf(out, "FileOut:%sid=%ld%srole=%ld%stotal=%ld%sacked=%ld%s", sep,
+                   static_cast<long>(id), sep, static_cast<long>(role), sep,
+                   static_cast<long>(total), sep, static_cast<long>(acked), sep);
     return out;
 }
 
-void ConVarFileOut::FileFinished() { debug_log("ConVarFileOut::FileFinished", DBG_ODD, "UNIMPLEMENTED!\n"); }
-void ConVarFileOut::FileStarted() { debug_log("ConVarFileOut::FileStarted", DBG_ODD, "UNIMPLEMENTED!\n"); }
+void ConVarFileOut::FileFinished() {
+    debug_log("ConVarFileOut::FileFinished", DBG_ODD, "UNIMPLEMENTED!\n");
+}
+void ConVarFileOut::FileStarted() {
+    debug_log("ConVarFileOut::FileStarted", DBG_ODD, "UNIMPLEMENTED!\n");
+}
 void ConVarFileOut::FileProgressed() {
     debug_log("ConVarFileOut::FileProgressed", DBG_ODD, "UNIMPLEMENTED!\n");
 }
-void ConVarFileOut::FileAborted() { debug_log("ConVarFileOut::FileAborted", DBG_ODD, "UNIMPLEMENTED!\n"); }
+void ConVarFileOut::FileAborted() {
+    debug_log("ConVarFileOut::FileAborted", DBG_ODD, "UNIMPLEMENTED!\n");
+}
 
 // ---- ClientVarFileOut
 
@@ -424,10 +474,18 @@ void ClientVarFileOut::progress(std::int32_t stage) {
     report(con, [r, i, stage, done, all](Emitter& e) { e.FileProgress(r, i, stage, done, all); });
 }
 
-void ClientVarFileOut::FileFinished() { progress(FILE_STAGE_FINISHED); }
-void ClientVarFileOut::FileStarted() { progress(FILE_STAGE_STARTED); }
-void ClientVarFileOut::FileProgressed() { progress(FILE_STAGE_PROGRESSED); }
-void ClientVarFileOut::FileAborted() { progress(FILE_STAGE_ABORTED); }
+void ClientVarFileOut::FileFinished() {
+    progress(FILE_STAGE_FINISHED);
+}
+void ClientVarFileOut::FileStarted() {
+    progress(FILE_STAGE_STARTED);
+}
+void ClientVarFileOut::FileProgressed() {
+    progress(FILE_STAGE_PROGRESSED);
+}
+void ClientVarFileOut::FileAborted() {
+    progress(FILE_STAGE_ABORTED);
+}
 
 // ---- ConVarFile
 
@@ -442,8 +500,8 @@ void ConVarFile::ReceiveHeader(UdpPacketFileHeader& p) {
     } else if (in) {
         in->Receive(p);
     } else {
-        debug_log("ConVarFile::ReceiveHeader", DBG_NET, "NO IDEA what to do with this file header:\n%s\n",
-                  text_of(p).c_str());
+        debug_log("ConVarFile::ReceiveHeader", DBG_NET,
+                  "NO IDEA what to do with this file header:\n%s\n", text_of(p).c_str());
     }
 }
 
@@ -453,7 +511,7 @@ void ConVarFile::ReceiveBody(UdpPacketFileBody& p) {
     } else if (in && in->id == p.id) {
         in->Receive(p);
     } else {
-        debug_log("ConVarFile::ReceiveBody", DBG_NET, "NO IDEA what to do with this file body packet:\n%s\n",
-                  text_of(p).c_str());
+        debug_log("ConVarFile::ReceiveBody", DBG_NET,
+                  "NO IDEA what to do with this file body packet:\n%s\n", text_of(p).c_str());
     }
 }

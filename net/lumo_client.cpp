@@ -33,13 +33,12 @@ bool DNSResolver::ResolveToUdp(const std::string& text, ResolvedFn fn, void* dat
     }
     if (port.empty()) port = DEFAULT_SERVER_PORT;
     std::shared_ptr<Target> t = target;
-    resolver.async_resolve(
-        host, port,
-        [t](const boost::system::error_code& error,
-            const boost::asio::ip::udp::resolver::results_type& results) {
-            std::lock_guard<std::mutex> hold(t->mutex);
-            if (t->resolver) t->resolver->handleUdpResolve(error, results);
-        });
+    resolver.async_resolve(host, port,
+                           [t](const boost::system::error_code& error,
+                               const boost::asio::ip::udp::resolver::results_type& results) {
+                               std::lock_guard<std::mutex> hold(t->mutex);
+                               if (t->resolver) t->resolver->handleUdpResolve(error, results);
+                           });
     return true;
 }
 
@@ -77,7 +76,9 @@ LumoClient::LumoClient(boost::asio::io_context& io, const std::string& identity_
     userPool.AddUser(NodeUser{"server", "", 15});
 }
 
-LumoClient::~LumoClient() { Stop(); }
+LumoClient::~LumoClient() {
+    Stop();
+}
 
 void LumoClient::OnServerResolved(const UdpEndpoint& endpoint, bool success, void* data) {
     LumoClient* client = static_cast<LumoClient*>(data);
@@ -134,7 +135,8 @@ bool LumoClient::SendShow(int number, const std::string& text) {
     Operation op(*this, "LumoClient::SendShow");
     ConHandle con = GetServerCon();
     if (!con || con->state != CON_CONNECTED) {
-        debug_log("LumoClient::SendShow", DBG_NET, "Asked to send Show message but not connected.\n");
+        debug_log("LumoClient::SendShow", DBG_NET,
+                  "Asked to send Show message but not connected.\n");
         return false;
     }
     con->showVar.SendShow(number, text);

@@ -245,7 +245,8 @@ void LumoNode<Con>::Start() {
     // The first asynchronous operation on a socket switches its descriptor to the library's
     // internal non-blocking mode, which changes the socket's state. Doing it here, before the
     // receive thread starts reading that state, keeps the later sends from racing with it.
-    socket.async_wait(boost::asio::socket_base::wait_write, [](const boost::system::error_code&) {});
+    socket.async_wait(boost::asio::socket_base::wait_write,
+                      [](const boost::system::error_code&) {});
     armTimer();
     ioThread.reset(new std::thread([this] { ioService.run(); }));
     receiveThread.reset(new std::thread([this] { receiveLoop(); }));
@@ -399,7 +400,8 @@ bool LumoNode<Con>::HandleDatagram(const std::uint8_t* data, std::size_t length,
 }
 
 template <class Con>
-bool LumoNode<Con>::handleOne(const std::uint8_t* data, std::size_t length, const UdpEndpoint& from) {
+bool LumoNode<Con>::handleOne(const std::uint8_t* data, std::size_t length,
+                              const UdpEndpoint& from) {
     static const std::string label = Label("_handleReceiveFrom");
     Operation op(*this, label.c_str());
     if (!running) return false;

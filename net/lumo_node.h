@@ -144,7 +144,9 @@ public:
 
     // Test and simulation seams: the local clock and a wire in place of the socket. Set
     // before Start.
-    void SetLocalClock(ClockSync::LocalClock localClock) { clock.localClock = std::move(localClock); }
+    void SetLocalClock(ClockSync::LocalClock localClock) {
+        clock.localClock = std::move(localClock);
+    }
     void SetWire(DatagramWire* wire_) { wire = wire_; }
 
     // The port the socket is bound to; 0 when it is closed.

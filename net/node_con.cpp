@@ -11,7 +11,9 @@ NodeCon::NodeCon(const UdpEndpoint& endpoint_, NodeLink* node_, std::uint32_t id
     lastTouch = lastReceived;
 }
 
-NetTime NodeCon::LocalNow() const { return node ? node->LocalNow() : utc_now(); }
+NetTime NodeCon::LocalNow() const {
+    return node ? node->LocalNow() : utc_now();
+}
 
 bool NodeCon::Send(UdpPacket&, bool) {
     debug_log("NodeCon::Send", DBG_ODD, "UNIMPLEMENTED!\n");
@@ -21,10 +23,11 @@ bool NodeCon::Send(UdpPacket&, bool) {
 std::string& NodeCon::ToString(std::string& out, const char* sep, bool) {
     const std::string addr = endpoint_to_text(endpoint);
     if (user) {
-        string_appendf(out, "Con: id=%ld%sname=\"%s\"%srights=0x%lx%saddr=%s%svenue=\"%s\"%salive=%s,ver=%i",
-                       static_cast<long>(id), sep, user->name.c_str(), sep,
-                       static_cast<unsigned long>(user->perms), sep, addr.c_str(), sep,
-                       venue.c_str(), sep, alive ? "TRUE" : "FALSE", protocolVersion);
+        string_appendf(
+            out, "Con: id=%ld%sname=\"%s\"%srights=0x%lx%saddr=%s%svenue=\"%s\"%salive=%s,ver=%i",
+            static_cast<long>(id), sep, user->name.c_str(), sep,
+            static_cast<unsigned long>(user->perms), sep, addr.c_str(), sep, venue.c_str(), sep,
+            alive ? "TRUE" : "FALSE", protocolVersion);
     } else {
         string_appendf(out, "Con: id=%ld%s<no user>%saddr=%s", static_cast<long>(id), sep, sep,
                        addr.c_str());
@@ -67,38 +70,38 @@ void NodeCon::Dispatch(UdpPacket& packet) {
     if (packet.type >= PT_HI && packet.type <= PT_TEST_AUTO) lastReceived = LocalNow();
     // The reader builds the class of the type; a mismatch (never expected) goes to OnOther.
     switch (packet.type) {
-    case PT_HI:
-        if (auto* p = dynamic_cast<UdpPacketHi*>(&packet)) return OnHi(*p);
-        break;
-    case PT_BYE:
-        if (auto* p = dynamic_cast<UdpPacketBye*>(&packet)) return OnBye(*p);
-        break;
-    case PT_SHOW:
-        if (auto* p = dynamic_cast<UdpPacketShow*>(&packet)) return OnShow(*p);
-        break;
-    case PT_TOUCH:
-        if (auto* p = dynamic_cast<UdpPacketTouch*>(&packet)) return OnTouch(*p);
-        break;
-    case PT_CHAT:
-        if (auto* p = dynamic_cast<UdpPacketChat*>(&packet)) return OnChat(*p);
-        break;
-    case PT_MSG:
-        if (auto* p = dynamic_cast<UdpPacketMsg*>(&packet)) return OnMsg(*p);
-        break;
-    case PT_PERMS:
-        if (auto* p = dynamic_cast<UdpPacketPerms*>(&packet)) return OnPerms(*p);
-        break;
-    case PT_FILE_HEADER:
-        if (auto* p = dynamic_cast<UdpPacketFileHeader*>(&packet)) return OnFileHeader(*p);
-        break;
-    case PT_FILE_BODY:
-        if (auto* p = dynamic_cast<UdpPacketFileBody*>(&packet)) return OnFileBody(*p);
-        break;
-    case PT_PLAY:
-        if (auto* p = dynamic_cast<UdpPacketPlay*>(&packet)) return OnPlay(*p);
-        break;
-    default:
-        break;
+        case PT_HI:
+            if (auto* p = dynamic_cast<UdpPacketHi*>(&packet)) return OnHi(*p);
+            break;
+        case PT_BYE:
+            if (auto* p = dynamic_cast<UdpPacketBye*>(&packet)) return OnBye(*p);
+            break;
+        case PT_SHOW:
+            if (auto* p = dynamic_cast<UdpPacketShow*>(&packet)) return OnShow(*p);
+            break;
+        case PT_TOUCH:
+            if (auto* p = dynamic_cast<UdpPacketTouch*>(&packet)) return OnTouch(*p);
+            break;
+        case PT_CHAT:
+            if (auto* p = dynamic_cast<UdpPacketChat*>(&packet)) return OnChat(*p);
+            break;
+        case PT_MSG:
+            if (auto* p = dynamic_cast<UdpPacketMsg*>(&packet)) return OnMsg(*p);
+            break;
+        case PT_PERMS:
+            if (auto* p = dynamic_cast<UdpPacketPerms*>(&packet)) return OnPerms(*p);
+            break;
+        case PT_FILE_HEADER:
+            if (auto* p = dynamic_cast<UdpPacketFileHeader*>(&packet)) return OnFileHeader(*p);
+            break;
+        case PT_FILE_BODY:
+            if (auto* p = dynamic_cast<UdpPacketFileBody*>(&packet)) return OnFileBody(*p);
+            break;
+        case PT_PLAY:
+            if (auto* p = dynamic_cast<UdpPacketPlay*>(&packet)) return OnPlay(*p);
+            break;
+        default:
+            break;
     }
     OnOther(packet);
 }
@@ -136,9 +139,15 @@ void ClientCon::Report(NodeReport report) {
     if (node) node->Report(std::move(report));
 }
 
-void ClientCon::OnHi(UdpPacketHi& packet) { hiByeVar.Receive(packet); }
-void ClientCon::OnBye(UdpPacketBye& packet) { hiByeVar.Receive(packet); }
-void ClientCon::OnMsg(UdpPacketMsg& packet) { msgVar.Receive(packet); }
+void ClientCon::OnHi(UdpPacketHi& packet) {
+    hiByeVar.Receive(packet);
+}
+void ClientCon::OnBye(UdpPacketBye& packet) {
+    hiByeVar.Receive(packet);
+}
+void ClientCon::OnMsg(UdpPacketMsg& packet) {
+    msgVar.Receive(packet);
+}
 
 void ClientCon::OnShow(UdpPacketShow& packet) {
     if (showVar.Receive(packet) != QUEUE_NEW || packet.IsAck()) return;
@@ -153,10 +162,16 @@ void ClientCon::OnPerms(UdpPacketPerms& packet) {
     Report([bits](Emitter& e) { e.SetPerms(bits); });
 }
 
-void ClientCon::OnPlay(UdpPacketPlay& packet) { playVar.ApplyReceived(packet); }
+void ClientCon::OnPlay(UdpPacketPlay& packet) {
+    playVar.ApplyReceived(packet);
+}
 
-void ClientCon::OnFileHeader(UdpPacketFileHeader& packet) { fileRouter.ReceiveHeader(packet); }
-void ClientCon::OnFileBody(UdpPacketFileBody& packet) { fileRouter.ReceiveBody(packet); }
+void ClientCon::OnFileHeader(UdpPacketFileHeader& packet) {
+    fileRouter.ReceiveHeader(packet);
+}
+void ClientCon::OnFileBody(UdpPacketFileBody& packet) {
+    fileRouter.ReceiveBody(packet);
+}
 
 void ClientCon::StateChanged(std::int32_t oldState, std::int32_t newState) {
     if (oldState == newState) return;

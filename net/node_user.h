@@ -5,9 +5,9 @@
 #include <string>
 
 // Permission bits.
-constexpr std::uint32_t PERM_DRIVE = 0x1;     // may drive the display
+constexpr std::uint32_t PERM_DRIVE = 0x1;  // may drive the display
 constexpr std::uint32_t PERM_SEND_PERMS = 0x4;
-constexpr std::uint32_t PERM_FILES = 0x8;     // may open and upload subtitle files
+constexpr std::uint32_t PERM_FILES = 0x8;  // may open and upload subtitle files
 
 struct NodeUser {
     std::string name;      // without any protocol prefix

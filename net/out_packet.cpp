@@ -81,8 +81,7 @@ OutPacket* OutPacketPool::AllocPacket(UdpPacket* packet) {
         return &*it;
     } catch (const std::bad_alloc&) {
         // The buffer may be in the list without its index entry; remove it again.
-        if (!packets_.empty() && index_.find(&packets_.back()) == index_.end())
-            packets_.pop_back();
+        if (!packets_.empty() && index_.find(&packets_.back()) == index_.end()) packets_.pop_back();
         debug_log(label, DBG_NET, "FAILED to add an OutPacket to the list!\n");
         return nullptr;
     }
@@ -100,8 +99,8 @@ void OutPacketPool::FreePacket(OutPacket* packet) {
     pending_ = packet;
 }
 
-bool OutPacketPool::SendPacket(UdpSocket& socket, const UdpEndpoint& destination,
-                               UdpPacket* packet, const char* label) {
+bool OutPacketPool::SendPacket(UdpSocket& socket, const UdpEndpoint& destination, UdpPacket* packet,
+                               const char* label) {
     OutPacket* out = AllocPacket(packet);
     if (!out) {
         debug_log(label, DBG_NET, "FAILED to allocate OutPacket!\n");

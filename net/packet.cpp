@@ -16,8 +16,7 @@ namespace {
 int cut_content_length(const std::string& s, int n) {
     int k = n - 1;
     if (k >= static_cast<int>(s.size())) return static_cast<int>(s.size());
-    for (int back = 0; back < 3 && k > 0 &&
-                       (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80;
+    for (int back = 0; back < 3 && k > 0 && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80;
          ++back)
         --k;
     return k;
@@ -122,7 +121,13 @@ bool TimesEqual(const NetTime& a, const NetTime& b) {
 }
 
 namespace {
-enum DoubleClass { DC_POSITIVE = 0, DC_NEGATIVE = 1, DC_NAN = 2, DC_MINUS_INF = 3, DC_PLUS_INF = 4 };
+enum DoubleClass {
+    DC_POSITIVE = 0,
+    DC_NEGATIVE = 1,
+    DC_NAN = 2,
+    DC_MINUS_INF = 3,
+    DC_PLUS_INF = 4
+};
 }
 
 int WriteDouble(std::uint8_t* buffer, double value) {
@@ -151,10 +156,14 @@ double ReadDouble(const std::uint8_t* data, int length, int& consumed) {
         return std::numeric_limits<double>::quiet_NaN();
     consumed = PORTABLE_DOUBLE_SIZE;
     switch (data[0]) {
-        case DC_NAN: return std::numeric_limits<double>::quiet_NaN();
-        case DC_MINUS_INF: return -std::numeric_limits<double>::infinity();
-        case DC_PLUS_INF: return std::numeric_limits<double>::infinity();
-        default: break;
+        case DC_NAN:
+            return std::numeric_limits<double>::quiet_NaN();
+        case DC_MINUS_INF:
+            return -std::numeric_limits<double>::infinity();
+        case DC_PLUS_INF:
+            return std::numeric_limits<double>::infinity();
+        default:
+            break;
     }
     const std::uint8_t* p = data + 1;
     int exponent = static_cast<int>(ReadLE(2, p));
@@ -217,18 +226,28 @@ void UdpPacketHeader::ToString(std::string& out, const char* sep) const {
 UdpPacket::UdpPacket(std::uint32_t number_, int type_, const char* name_, int flags_)
     : UdpPacketHeader(number_, type_, name_, flags_) {}
 
-int UdpPacket::Serialize(std::uint8_t*, int) { return 0; }
-int UdpPacket::Unserialize(const std::uint8_t*, int) { return 0; }
-int UdpPacket::SerializedLength() const { return 0; }
+int UdpPacket::Serialize(std::uint8_t*, int) {
+    return 0;
+}
+int UdpPacket::Unserialize(const std::uint8_t*, int) {
+    return 0;
+}
+int UdpPacket::SerializedLength() const {
+    return 0;
+}
 void UdpPacket::ToString(std::string&, const char*) const {}
-bool UdpPacket::IsEqual(const UdpPacket&) const { return false; }
+bool UdpPacket::IsEqual(const UdpPacket&) const {
+    return false;
+}
 
 // ---- Invalid
 
 UdpPacketInvalid::UdpPacketInvalid()
     : UdpPacket(PACKET_NO_NUMBER, PT_INVALID, "Invalid", PACKET_FLAG_PLACEHOLDER) {}
 
-void UdpPacketInvalid::ToString(std::string& out, const char*) const { out += "hahahaha"; }
+void UdpPacketInvalid::ToString(std::string& out, const char*) const {
+    out += "hahahaha";
+}
 
 // ---- Hi
 
@@ -391,7 +410,9 @@ int UdpPacketMsg::Unserialize(const std::uint8_t* data, int length) {
     return 4;
 }
 
-int UdpPacketMsg::SerializedLength() const { return 4; }
+int UdpPacketMsg::SerializedLength() const {
+    return 4;
+}
 
 void UdpPacketMsg::ToString(std::string& out, const char*) const {
     string_appendf(out, "msg code: %d", code);

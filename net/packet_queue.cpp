@@ -173,7 +173,8 @@ std::int32_t OTMPQueue<UdpPacketFileBody>::JustReceived(UdpPacketFileBody& p) {
         return QUEUE_NEW;
     }
     if (!stored) {
-        debug_log(OTMP_RECEIVED, DBG_NET, "WEIRD! Received an ACK for a packet I've never sent: %s\n",
+        debug_log(OTMP_RECEIVED, DBG_NET,
+                  "WEIRD! Received an ACK for a packet I've never sent: %s\n",
                   PacketToString(p, ",").c_str());
         return QUEUE_IGNORED;
     }
@@ -227,4 +228,6 @@ UdpPacket* OTMPQueue<UdpPacketFileBody>::GetPacketToResend(const NetTime& now,
     return nullptr;
 }
 
-std::uint32_t OTMPQueue<UdpPacketFileBody>::GetLastNumSent() { return lastNumSent; }
+std::uint32_t OTMPQueue<UdpPacketFileBody>::GetLastNumSent() {
+    return lastNumSent;
+}

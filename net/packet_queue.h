@@ -39,12 +39,30 @@ protected:
 // Class names as the diagnostic labels spell them.
 template <class T>
 struct PacketClassName;
-template <> struct PacketClassName<UdpPacketShow> { static constexpr const char* value = "UdpPacketShow"; };
-template <> struct PacketClassName<UdpPacketPlay> { static constexpr const char* value = "UdpPacketPlay"; };
-template <> struct PacketClassName<UdpPacketPerms> { static constexpr const char* value = "UdpPacketPerms"; };
-template <> struct PacketClassName<UdpPacketMsg> { static constexpr const char* value = "UdpPacketMsg"; };
-template <> struct PacketClassName<UdpPacketFileHeader> { static constexpr const char* value = "UdpPacketFileHeader"; };
-template <> struct PacketClassName<UdpPacketFileBody> { static constexpr const char* value = "UdpPacketFileBody"; };
+template <>
+struct PacketClassName<UdpPacketShow> {
+    static constexpr const char* value = "UdpPacketShow";
+};
+template <>
+struct PacketClassName<UdpPacketPlay> {
+    static constexpr const char* value = "UdpPacketPlay";
+};
+template <>
+struct PacketClassName<UdpPacketPerms> {
+    static constexpr const char* value = "UdpPacketPerms";
+};
+template <>
+struct PacketClassName<UdpPacketMsg> {
+    static constexpr const char* value = "UdpPacketMsg";
+};
+template <>
+struct PacketClassName<UdpPacketFileHeader> {
+    static constexpr const char* value = "UdpPacketFileHeader";
+};
+template <>
+struct PacketClassName<UdpPacketFileBody> {
+    static constexpr const char* value = "UdpPacketFileBody";
+};
 
 // The last sent and the last received packet of one type.
 template <class T>

@@ -27,8 +27,8 @@ int PacketReader::Read(const std::uint8_t* data, int length, PacketSlot& storage
     if (type >= 0 && type < 12) {
         const int rule = size_rules[type];
         if (rule > 0 && length != rule) {
-            debug_log(READ_LABEL, DBG_NET, "Bad packet size for type %i: %i instead of %i.\n",
-                      type, length, rule);
+            debug_log(READ_LABEL, DBG_NET, "Bad packet size for type %i: %i instead of %i.\n", type,
+                      length, rule);
             return 0;
         }
         if (rule < 0 && length < -rule) {
@@ -41,17 +41,39 @@ int PacketReader::Read(const std::uint8_t* data, int length, PacketSlot& storage
 
     UdpPacket* packet = nullptr;
     switch (type) {
-        case PT_HI: packet = storage.Emplace<UdpPacketHi>(); break;
-        case PT_BYE: packet = storage.Emplace<UdpPacketBye>(); break;
-        case PT_SHOW: packet = storage.Emplace<UdpPacketShow>(); break;
-        case PT_TOUCH: packet = storage.Emplace<UdpPacketTouch>(); break;
-        case PT_CHAT: packet = storage.Emplace<UdpPacketChat>(); break;
-        case PT_MSG: packet = storage.Emplace<UdpPacketMsg>(); break;
-        case PT_PERMS: packet = storage.Emplace<UdpPacketPerms>(); break;
-        case PT_LOAD: packet = storage.Emplace<UdpPacketLoad>(); break;
-        case PT_FILE_HEADER: packet = storage.Emplace<UdpPacketFileHeader>(); break;
-        case PT_FILE_BODY: packet = storage.Emplace<UdpPacketFileBody>(); break;
-        case PT_PLAY: packet = storage.Emplace<UdpPacketPlay>(); break;
+        case PT_HI:
+            packet = storage.Emplace<UdpPacketHi>();
+            break;
+        case PT_BYE:
+            packet = storage.Emplace<UdpPacketBye>();
+            break;
+        case PT_SHOW:
+            packet = storage.Emplace<UdpPacketShow>();
+            break;
+        case PT_TOUCH:
+            packet = storage.Emplace<UdpPacketTouch>();
+            break;
+        case PT_CHAT:
+            packet = storage.Emplace<UdpPacketChat>();
+            break;
+        case PT_MSG:
+            packet = storage.Emplace<UdpPacketMsg>();
+            break;
+        case PT_PERMS:
+            packet = storage.Emplace<UdpPacketPerms>();
+            break;
+        case PT_LOAD:
+            packet = storage.Emplace<UdpPacketLoad>();
+            break;
+        case PT_FILE_HEADER:
+            packet = storage.Emplace<UdpPacketFileHeader>();
+            break;
+        case PT_FILE_BODY:
+            packet = storage.Emplace<UdpPacketFileBody>();
+            break;
+        case PT_PLAY:
+            packet = storage.Emplace<UdpPacketPlay>();
+            break;
         default:
             debug_log(READ_LABEL, DBG_NET, "CANNOT READ packet type = %d!\n", type);
             return 0;
@@ -83,18 +105,41 @@ bool PacketReader::Copy(const UdpPacket& packet, PacketSlot& storage) {
     storage.Clear();
     bool done = false;
     switch (packet.type) {
-        case PT_HI: done = copy_as<UdpPacketHi>(packet, storage); break;
-        case PT_BYE: done = copy_as<UdpPacketBye>(packet, storage); break;
-        case PT_SHOW: done = copy_as<UdpPacketShow>(packet, storage); break;
-        case PT_TOUCH: done = copy_as<UdpPacketTouch>(packet, storage); break;
-        case PT_CHAT: done = copy_as<UdpPacketChat>(packet, storage); break;
-        case PT_MSG: done = copy_as<UdpPacketMsg>(packet, storage); break;
-        case PT_PERMS: done = copy_as<UdpPacketPerms>(packet, storage); break;
-        case PT_LOAD: done = copy_as<UdpPacketLoad>(packet, storage); break;
-        case PT_FILE_HEADER: done = copy_as<UdpPacketFileHeader>(packet, storage); break;
-        case PT_FILE_BODY: done = copy_as<UdpPacketFileBody>(packet, storage); break;
-        case PT_PLAY: done = copy_as<UdpPacketPlay>(packet, storage); break;
-        default: break;
+        case PT_HI:
+            done = copy_as<UdpPacketHi>(packet, storage);
+            break;
+        case PT_BYE:
+            done = copy_as<UdpPacketBye>(packet, storage);
+            break;
+        case PT_SHOW:
+            done = copy_as<UdpPacketShow>(packet, storage);
+            break;
+        case PT_TOUCH:
+            done = copy_as<UdpPacketTouch>(packet, storage);
+            break;
+        case PT_CHAT:
+            done = copy_as<UdpPacketChat>(packet, storage);
+            break;
+        case PT_MSG:
+            done = copy_as<UdpPacketMsg>(packet, storage);
+            break;
+        case PT_PERMS:
+            done = copy_as<UdpPacketPerms>(packet, storage);
+            break;
+        case PT_LOAD:
+            done = copy_as<UdpPacketLoad>(packet, storage);
+            break;
+        case PT_FILE_HEADER:
+            done = copy_as<UdpPacketFileHeader>(packet, storage);
+            break;
+        case PT_FILE_BODY:
+            done = copy_as<UdpPacketFileBody>(packet, storage);
+            break;
+        case PT_PLAY:
+            done = copy_as<UdpPacketPlay>(packet, storage);
+            break;
+        default:
+            break;
     }
     if (!done)
         debug_log("PacketReader::Copy", DBG_NET, "CANNOT COPY packet type = %d!\n", packet.type);

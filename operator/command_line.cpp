@@ -13,34 +13,37 @@
 #include "model/subtitle_doc.h"
 #include "widgets/styled_text_visit.h"
 
-
 namespace po = boost::program_options;
 
 namespace {
 
 // Text options may be given several times; the first value counts.
-po::typed_value<std::vector<std::string>>* texts() { return po::value<std::vector<std::string>>(); }
+po::typed_value<std::vector<std::string>>* texts() {
+    return po::value<std::vector<std::string>>();
+}
 
 }  // namespace
 
 CommandLine::CommandLine(int argc, const char* const* argv, std::vector<std::uint32_t> palette_in,
                          std::uint32_t default_color_in, std::ostream& out, std::ostream& err)
-    : table("Lumora", 80, 40), palette(std::move(palette_in)), default_color(default_color_in), out_(out), err_(err) {
-    table.add_options()
-        ("help", "show usage information")
-        ("input-file", texts(), "input file")
-        ("output-file", texts(), "output file")
-        ("to-srt-tags", "Convert the color marks (*@+-~^`) in the input file to tags used in .srt.")
-        ("no-fullscreen", "Start in non-fullscreen mode.")
-        ("server", texts(), "network server address")
-        ("user", texts(), "login user name")
-        ("venue", texts(), "network venue name of this instance")
-        ("password", texts(), "network password")
-        ("protocol", po::value<int>(), "protocol version (1 or 2)");
+    : table("Lumora", 80, 40),
+      palette(std::move(palette_in)),
+      default_color(default_color_in),
+      out_(out),
+      err_(err) {
+    table.add_options()("help", "show usage information")("input-file", texts(), "input file")(
+        "output-file", texts(), "output file")(
+        "to-srt-tags", "Convert the color marks (*@+-~^`) in the input file to tags used in .srt.")(
+        "no-fullscreen", "Start in non-fullscreen mode.")(
+        "server", texts(), "network server address")("user", texts(), "login user name")(
+        "venue", texts(), "network venue name of this instance")(
+        "password", texts(), "network password")("protocol", po::value<int>(),
+                                                 "protocol version (1 or 2)");
     po::positional_options_description bare;
     bare.add("input-file", -1);
     try {
-        po::store(po::command_line_parser(argc, argv).options(table).positional(bare).run(), options);
+        po::store(po::command_line_parser(argc, argv).options(table).positional(bare).run(),
+                  options);
         po::notify(options);
     } catch (const po::unknown_option& e) {
         // "--pasword=secret" must not echo the secret.
@@ -55,7 +58,9 @@ CommandLine::CommandLine(int argc, const char* const* argv, std::vector<std::uin
     }
 }
 
-int CommandLine::has(const char* name) const { return static_cast<int>(options.count(name)); }
+int CommandLine::has(const char* name) const {
+    return static_cast<int>(options.count(name));
+}
 
 std::string CommandLine::first(const char* name) const {
     auto it = options.find(name);
@@ -66,7 +71,8 @@ std::string CommandLine::first(const char* name) const {
 
 int CommandLine::process() {
     if (!parse_error_.empty()) {
-        err_ << "Command line not understood: " << parse_error_ << "\nSee --help for the options.\n";
+        err_ << "Command line not understood: " << parse_error_
+             << "\nSee --help for the options.\n";
         end_at_once = true;
         return 2;
     }
@@ -77,7 +83,9 @@ int CommandLine::process() {
     if (has("to-srt-tags")) {
         // Batch conversion; "protocol" does not matter here.
         const std::string input = first("input-file");
-        if (input.empty()) out_ << "No input file." << "\n";
+        if (input.empty())
+            out_ << "No input file."
+                 << "\n";
         const std::string output = first("output-file");
         int result = convert_file_to_srt_tags(input, *this, output, err_);
         return result < 0 ? 1 : 0;
@@ -91,7 +99,8 @@ int CommandLine::process() {
     protocol = options["protocol"].as<int>();
     if (protocol == 1 || protocol == 2) return -1;
     char line[128];
-    std::snprintf(line, sizeof line, "Valid protocol versions are 1 and 2, not %i. Sorry, dude!\n", protocol);
+    std::snprintf(line, sizeof line, "Valid protocol versions are 1 and 2, not %i. Sorry, dude!\n",
+                  protocol);
     err_ << line;
     end_at_once = true;
     return 1;
@@ -114,7 +123,8 @@ int convert_marks_to_srt_tags(const CommandLine& cmd, SubList& list) {
         const char* text = sub.display_text.c_str();
         const char* line = text;
         for (;;) {
-            const char* end = styled_text_visit(static_cast<std::int32_t>(line - text), sub.paints, line, style, writer);
+            const char* end = styled_text_visit(static_cast<std::int32_t>(line - text), sub.paints,
+                                                line, style, writer);
             writer.end_line();
             if (!end || *end != '\n') break;
             writer.newline();
@@ -125,8 +135,8 @@ int convert_marks_to_srt_tags(const CommandLine& cmd, SubList& list) {
     return 0;
 }
 
-int convert_file_to_srt_tags(const std::string& input, const CommandLine& cmd, const std::string& output,
-                             std::ostream& err) {
+int convert_file_to_srt_tags(const std::string& input, const CommandLine& cmd,
+                             const std::string& output, std::ostream& err) {
     SubtitleDoc* doc = new (std::nothrow) SubtitleDoc;
     if (!doc) return -2;
     ParseOptions parse;

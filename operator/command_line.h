@@ -57,8 +57,8 @@ private:
 // marks into .srt tags and saves to output ("out.txt" when empty; the extension follows the
 // timing). The count of subtitles saved, or minus an ErrorCode; load and save failures are
 // written to err.
-int convert_file_to_srt_tags(const std::string& input, const CommandLine& cmd, const std::string& output,
-                             std::ostream& err);
+int convert_file_to_srt_tags(const std::string& input, const CommandLine& cmd,
+                             const std::string& output, std::ostream& err);
 
 // Replaces the source text of every subtitle that is not a comment line by its display text
 // with .srt tags. Each subtitle starts with no style of its own. Returns 0.

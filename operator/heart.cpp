@@ -42,7 +42,8 @@ Heart::Heart(const LocaleName* locale)
     prefs->load();
     lang = new LangTable();
     lang->set_current(lang->language_index(prefs->language.c_str()));
-    string_appendf(about_text, lang->translate(ABOUT_TEMPLATE), VERSION_MAJOR, VERSION_MINOR, ABOUT_YEAR);
+    string_appendf(about_text, lang->translate(ABOUT_TEMPLATE), VERSION_MAJOR, VERSION_MINOR,
+                   ABOUT_YEAR);
     string_appendf(splash_text, lang->translate(WELCOME_TEMPLATE), VERSION_MAJOR, VERSION_MINOR);
     doc = new SubtitleDoc();
     doc->subs->clear();
@@ -63,7 +64,8 @@ Heart::~Heart() {
 bool Heart::apply_command_line(int argc, const char* const* argv, int& exit_code) {
     std::vector<std::uint32_t> palette;
     colors_to_rgb(CANDY_SLOTS, prefs->candy_colors, palette);
-    CommandLine* cmd = new CommandLine(argc, argv, palette, prefs->title_font_color, std::cout, std::cerr);
+    CommandLine* cmd =
+        new CommandLine(argc, argv, palette, prefs->title_font_color, std::cout, std::cerr);
     exit_code = cmd->process();
     if (exit_code >= 0) {
         if (cmd->end_at_once) write_settings_at_exit = false;

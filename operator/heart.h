@@ -116,14 +116,14 @@ public:
     Prefs* prefs;
     std::string about_text;
     std::string splash_text;
-    bool rebuild;         // the user interface must be built again for another language
+    bool rebuild;  // the user interface must be built again for another language
     LangTable* lang;
 
     int shown;       // -2 nothing, -1 free text, 0 or more a subtitle's index
     int last_shown;  // shown before the latest showing (only -1 or a subtitle's index)
     PaintList billboard_runs;
     std::string billboard_text;
-    int cursor;  // the subtitle "next" shows; -1 for an empty document; may equal the count
+    int cursor;          // the subtitle "next" shows; -1 for an empty document; may equal the count
     bool blank_pending;  // the next "next" only blanks (with the "Spaces" option)
     int edit_index;      // the subtitle open in the edit panel, -1 for none
 
@@ -140,7 +140,8 @@ private:
 };
 
 // Positions of the extension's dot and of the file name in path; npos when absent.
-void find_extension(std::string::size_type& dot, std::string::size_type& name, const std::string& path);
+void find_extension(std::string::size_type& dot, std::string::size_type& name,
+                    const std::string& path);
 // Deletes every document of the vector.
 void delete_documents(std::vector<SubtitleDoc*>& docs);
 

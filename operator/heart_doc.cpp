@@ -31,10 +31,12 @@ int Heart::ask(const char* title, const char* message, const char* spec) {
     TotalPanel* root = root_panel;
     Fl_Widget* anchor = root && root->main ? root->main->dash : nullptr;
     Fl_Window* window = root ? root->window() : nullptr;
-    return AskWindow::run(this, root ? root->skin : nullptr, lang, window, anchor, prefs->on_top != 0, root, title, message, spec);
+    return AskWindow::run(this, root ? root->skin : nullptr, lang, window, anchor,
+                          prefs->on_top != 0, root, title, message, spec);
 }
 
-void find_extension(std::string::size_type& dot, std::string::size_type& name, const std::string& path) {
+void find_extension(std::string::size_type& dot, std::string::size_type& name,
+                    const std::string& path) {
     dot = path.rfind('.');
     const std::string::size_type sep = path.find_last_of("\\/");
     if (dot != std::string::npos && sep != std::string::npos && dot < sep) dot = std::string::npos;
@@ -69,8 +71,10 @@ void Heart::replace_document(SubtitleDoc* next) {
 void Heart::clicked_open() {
     if (!hooks_->recorder_clicked_reset()) return;
     if (doc->has_unsaved_changes()) {
-        const int answer = ask(lang->translate("Attention!"), lang->translate("There are unsaved changes in the subtitles!"),
-                               lang->translate("#0 #c0xff000000 Lose changes|#1 #c0x0000ff00 Save subtitles"));
+        const int answer =
+            ask(lang->translate("Attention!"),
+                lang->translate("There are unsaved changes in the subtitles!"),
+                lang->translate("#0 #c0xff000000 Lose changes|#1 #c0x0000ff00 Save subtitles"));
         if (answer != 0) {
             save_subtitles();
             return;
@@ -100,7 +104,8 @@ void Heart::open_files(const std::vector<std::string>& paths) {
         loaded.push_back(d);
     }
     if (loaded.empty()) {
-        ask(lang->translate("Oops!"), lang->translate("No files could be opened."), lang->translate("Uh huh."));
+        ask(lang->translate("Oops!"), lang->translate("No files could be opened."),
+            lang->translate("Uh huh."));
         return;
     }
     if (!failed.empty()) {
@@ -109,8 +114,9 @@ void Heart::open_files(const std::vector<std::string>& paths) {
             message += "\n";
             message += paths[i];
         }
-        const int answer = ask(lang->translate("Problem!"), message.c_str(),
-                               lang->translate("#0 #c0xff000000 Cancel|#1 #c0x0000ff00 Continue anyway"));
+        const int answer =
+            ask(lang->translate("Problem!"), message.c_str(),
+                lang->translate("#0 #c0xff000000 Cancel|#1 #c0x0000ff00 Continue anyway"));
         if (answer == 0) {
             delete_documents(loaded);
             return;
@@ -126,7 +132,8 @@ void Heart::open_files(const std::vector<std::string>& paths) {
         delete_documents(loaded);
         if (code != 0 || !merged) {
             delete merged;
-            ask(lang->translate("Oops!"), lang->translate("Failed to merge subtitles!"), lang->translate("Uh huh."));
+            ask(lang->translate("Oops!"), lang->translate("Failed to merge subtitles!"),
+                lang->translate("Uh huh."));
             return;
         }
         result = new SubtitleDoc();
@@ -187,13 +194,15 @@ void Heart::clicked_edit_use() {
         options.candy_mode = SubtitleFormats::CandyParseFromPrefs(prefs->use_candy_colors);
         const ErrorCode code = SubtitleFormats::Parse(text.c_str(), edited, options);
         if (code != 0) {
-            debug_log("Heart::clicked_edit_use", 16384, "Cannot parse edited subtitle: %s\n", error_code_text(code));
+            debug_log("Heart::clicked_edit_use", 16384, "Cannot parse edited subtitle: %s\n",
+                      error_code_text(code));
         } else {
             if (edited.count() > 0) {
                 if (start != UNTIMED) {
                     // Saturate rather than wrap for a subtitle at the very end of the time line.
                     const std::int64_t end = static_cast<std::int64_t>(start) + duration;
-                    const std::int32_t end32 = end > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(end);
+                    const std::int32_t end32 =
+                        end > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(end);
                     edited.spread_times(start, end32);
                 }
                 doc->subs->erase_at(edit_index);
@@ -217,7 +226,9 @@ void Heart::recolor_subtitles(SubList& list) {
     options.candy_mode = (list.flags & LIST_CANDY) ? CANDY_ALWAYS : CANDY_OFF;
     ParseErrorList errors;
     const ErrorCode code = SubtitleFormats::Morph(list, options, errors);
-    if (code != 0) debug_log("Heart::recolor_subtitles", 8, "Failed to recolor subtitles: %s\n", error_code_text(code));
+    if (code != 0)
+        debug_log("Heart::recolor_subtitles", 8, "Failed to recolor subtitles: %s\n",
+                  error_code_text(code));
 }
 
 void Heart::reset_candy_colors() {
@@ -228,9 +239,11 @@ void Heart::reset_candy_colors() {
 
 namespace {
 
-bool native_palette_chooser(const LangTable* lang, bool save, const std::string& start_dir, std::string& path) {
+bool native_palette_chooser(const LangTable* lang, bool save, const std::string& start_dir,
+                            std::string& path) {
     Fl_Native_File_Chooser chooser;
-    chooser.type(save ? Fl_Native_File_Chooser::BROWSE_SAVE_FILE : Fl_Native_File_Chooser::BROWSE_FILE);
+    chooser.type(save ? Fl_Native_File_Chooser::BROWSE_SAVE_FILE
+                      : Fl_Native_File_Chooser::BROWSE_FILE);
     if (save) chooser.options(Fl_Native_File_Chooser::SAVEAS_CONFIRM);
     chooser.filter(lang->translate("Lumora Color Config\t*.vxp\nAll files\t*"));
     chooser.directory(start_dir.c_str());
@@ -246,8 +259,9 @@ bool native_palette_chooser(const LangTable* lang, bool save, const std::string&
 
 void Heart::load_or_save_candy_colors(bool save) {
     std::string path;
-    const bool chosen = palette_chooser ? palette_chooser(save, prefs->load_path, path)
-                                        : native_palette_chooser(lang, save, prefs->load_path, path);
+    const bool chosen = palette_chooser
+                            ? palette_chooser(save, prefs->load_path, path)
+                            : native_palette_chooser(lang, save, prefs->load_path, path);
     if (!chosen) return;
     bool ok = true;
     {
@@ -258,11 +272,13 @@ void Heart::load_or_save_candy_colors(bool save) {
             ok = file.flush_checked() == 0;
         } else {
             int found = 0;
-            for (unsigned slot = 0; slot < CANDY_SLOTS; ++slot) found += file.load_color(slot) ? 1 : 0;
+            for (unsigned slot = 0; slot < CANDY_SLOTS; ++slot)
+                found += file.load_color(slot) ? 1 : 0;
             ok = found > 0;
         }
     }
-    if (!ok) debug_log("Heart::load_or_save_candy_colors", 8, "Failed to load or save color config!\n");
+    if (!ok)
+        debug_log("Heart::load_or_save_candy_colors", 8, "Failed to load or save color config!\n");
 }
 
 bool Heart::toggle_panel(HeartHooks::Panel panel, int mode) {
@@ -276,10 +292,18 @@ bool Heart::toggle_panel(HeartHooks::Panel panel, int mode) {
     return on;
 }
 
-void Heart::toggle_candy_panel(int mode) { toggle_panel(HeartHooks::CANDY_PANEL, mode); }
-void Heart::toggle_font_panel(int mode) { toggle_panel(HeartHooks::FONT_PANEL, mode); }
-void Heart::toggle_options_panel(int mode) { toggle_panel(HeartHooks::OPTIONS_PANEL, mode); }
-void Heart::toggle_recorder_panel(int mode) { toggle_panel(HeartHooks::RECORDER_PANEL, mode); }
+void Heart::toggle_candy_panel(int mode) {
+    toggle_panel(HeartHooks::CANDY_PANEL, mode);
+}
+void Heart::toggle_font_panel(int mode) {
+    toggle_panel(HeartHooks::FONT_PANEL, mode);
+}
+void Heart::toggle_options_panel(int mode) {
+    toggle_panel(HeartHooks::OPTIONS_PANEL, mode);
+}
+void Heart::toggle_recorder_panel(int mode) {
+    toggle_panel(HeartHooks::RECORDER_PANEL, mode);
+}
 void Heart::toggle_billboard_panel(int mode) {
     prefs->bb_panel_visible = toggle_panel(HeartHooks::BILLBOARD_PANEL, mode) ? 1 : 0;
 }

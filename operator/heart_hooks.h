@@ -55,7 +55,9 @@ public:
     // File panel's choosers: up to max_files paths (none when cancelled); a save path (false
     // when cancelled), pre-set with the suggested name.
     virtual std::vector<std::string> choose_subtitle_files(int /*max_files*/) { return {}; }
-    virtual bool choose_save_path(const std::string& /*suggested*/, std::string& /*path*/) { return false; }
+    virtual bool choose_save_path(const std::string& /*suggested*/, std::string& /*path*/) {
+        return false;
+    }
 
     // Edit panel and the dash that swaps it for the search panel.
     virtual void edit_set_text(const char* /*text*/) {}

@@ -6,19 +6,28 @@
 
 namespace {
 
-bool toolkit_held(int key) { return Fl::event_key(key) != 0; }
+bool toolkit_held(int key) {
+    return Fl::event_key(key) != 0;
+}
 
 }  // namespace
 
-bool Heart::player_idle() const { return !(hooks_->player_exists() && hooks_->player_playing()); }
-
-bool Heart::click_panel_visible() const { return hooks_->click_panel_visible(); }
-
-bool Heart::player_panel_ready() const {
-    return hooks_->player_panel_visible() && hooks_->player_exists() && hooks_->player_has_resume_time();
+bool Heart::player_idle() const {
+    return !(hooks_->player_exists() && hooks_->player_playing());
 }
 
-int Heart::handle_key(int event) { return handle_key_state(event, Fl::event_text(), Fl::event_key(), toolkit_held); }
+bool Heart::click_panel_visible() const {
+    return hooks_->click_panel_visible();
+}
+
+bool Heart::player_panel_ready() const {
+    return hooks_->player_panel_visible() && hooks_->player_exists() &&
+           hooks_->player_has_resume_time();
+}
+
+int Heart::handle_key(int event) {
+    return handle_key_state(event, Fl::event_text(), Fl::event_key(), toolkit_held);
+}
 
 int Heart::handle_key_state(int event, const char* typed, int event_key, bool (*held)(int key)) {
     if (event != FL_KEYDOWN && event != FL_SHORTCUT) return 0;

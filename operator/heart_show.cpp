@@ -6,11 +6,17 @@
 #include "operator/heart.h"
 #include "operator/prefs.h"
 
-void Heart::set_hooks(HeartHooks* hooks) { hooks_ = hooks ? hooks : &default_hooks_; }
+void Heart::set_hooks(HeartHooks* hooks) {
+    hooks_ = hooks ? hooks : &default_hooks_;
+}
 
-int Heart::count() const { return doc->subs->count(); }
+int Heart::count() const {
+    return doc->subs->count();
+}
 
-void Heart::blank(bool send) { show_subtitle(-2, "", send); }
+void Heart::blank(bool send) {
+    show_subtitle(-2, "", send);
+}
 
 bool Heart::show_subtitle(int index, const char* text, bool send) {
     if (shown >= -1) last_shown = shown;
@@ -159,13 +165,16 @@ int Heart::toggle_mark(int index) {
 void Heart::search(const char* needle, bool forward) {
     if (cursor < 0 || !needle) return;
     const std::string n(needle);
-    const int found = n == "(*)" ? doc->subs->find_marked(cursor, forward) : doc->subs->find_text(n, cursor, forward);
+    const int found = n == "(*)" ? doc->subs->find_marked(cursor, forward)
+                                 : doc->subs->find_text(n, cursor, forward);
     if (found < 0) return;
     set_list_cursor(found);
     cursor = found;
 }
 
-void Heart::show_splash() { show_subtitle(-1, splash_text.c_str(), false); }
+void Heart::show_splash() {
+    show_subtitle(-1, splash_text.c_str(), false);
+}
 
 void Heart::set_billboard_text(const char* text, const PaintList* runs) {
     if (hooks_->has_billboard()) hooks_->billboard_set_text(text, runs);

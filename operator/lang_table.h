@@ -24,36 +24,36 @@ extern const char* const ABOUT_TEMPLATE;      // HTML; formatted with major, min
 extern const char* const WELCOME_TEMPLATE;    // formatted with major, minor
 
 class LangTable {
- public:
-  // Builds the map from the compiled table above; English is current.
-  LangTable();
-  // Builds it from another table of the same layout (null-terminated names,
-  // rows of names-count texts ended by a null English text).
-  LangTable(const char* const* names, const char* const* rows);
+public:
+    // Builds the map from the compiled table above; English is current.
+    LangTable();
+    // Builds it from another table of the same layout (null-terminated names,
+    // rows of names-count texts ended by a null English text).
+    LangTable(const char* const* names, const char* const* rows);
 
-  LangTable(const LangTable&) = delete;
-  LangTable& operator=(const LangTable&) = delete;
+    LangTable(const LangTable&) = delete;
+    LangTable& operator=(const LangTable&) = delete;
 
-  // The text in the current language; the argument itself when English is
-  // current, when the table is empty or when the text has no row. The result
-  // lives as long as the table (it points into the compiled rows) or the argument.
-  const char* translate(const char* english) const;
+    // The text in the current language; the argument itself when English is
+    // current, when the table is empty or when the text has no row. The result
+    // lives as long as the table (it points into the compiled rows) or the argument.
+    const char* translate(const char* english) const;
 
-  // Null-terminated language names: "English", "Česky".
-  const char* const* names() const { return names_; }
-  // Number of languages; 0 when the table could not be built.
-  int language_count() const { return language_count_; }
-  int current() const { return current_; }
-  // Index 0 .. language_count() - 1; anything else falls back to English.
-  void set_current(int index);
-  // Index of a language name (exact comparison), 0 (English) when unknown.
-  int language_index(const char* name) const;
-  // Number of rows that made it into the map.
-  size_t row_count() const { return rows_.size(); }
+    // Null-terminated language names: "English", "Česky".
+    const char* const* names() const { return names_; }
+    // Number of languages; 0 when the table could not be built.
+    int language_count() const { return language_count_; }
+    int current() const { return current_; }
+    // Index 0 .. language_count() - 1; anything else falls back to English.
+    void set_current(int index);
+    // Index of a language name (exact comparison), 0 (English) when unknown.
+    int language_index(const char* name) const;
+    // Number of rows that made it into the map.
+    size_t row_count() const { return rows_.size(); }
 
- private:
-  std::map<std::string, std::vector<const char*>, std::less<>> rows_;
-  const char* const* names_ = nullptr;
-  int language_count_ = 0;
-  int current_ = 0;
+private:
+    std::map<std::string, std::vector<const char*>, std::less<>> rows_;
+    const char* const* names_ = nullptr;
+    int language_count_ = 0;
+    int current_ = 0;
 };

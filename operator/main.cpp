@@ -13,7 +13,9 @@ int main(int argc, char** argv) {
     }
     // The main window, its panels and the event loop are not part of this build yet; say so
     // rather than end as if a session had run.
-    std::fprintf(stderr, "The user interface is not part of this build yet; only --help and --to-srt-tags work.\n");
+    std::fprintf(
+        stderr,
+        "The user interface is not part of this build yet; only --help and --to-srt-tags work.\n");
     delete heart;
     heart = nullptr;
     return 1;

@@ -6,7 +6,9 @@
 
 namespace {
 
-bool shown_panel(const ControlPanel* p) { return p && p->visible(); }
+bool shown_panel(const ControlPanel* p) {
+    return p && p->visible();
+}
 
 }  // namespace
 
@@ -30,16 +32,23 @@ ControlPanel* PanelHooks::panel(Panel which) const {
     if (!root || !root->main || !root->main->dash) return nullptr;
     DashPanel* d = root->main->dash;
     switch (which) {
-        case CANDY_PANEL: return d->candy_panel;
-        case FONT_PANEL: return d->font_panel;
-        case OPTIONS_PANEL: return d->options_panel;
-        case RECORDER_PANEL: return d->recorder_panel;
-        case BILLBOARD_PANEL: return d->billboard_panel;
+        case CANDY_PANEL:
+            return d->candy_panel;
+        case FONT_PANEL:
+            return d->font_panel;
+        case OPTIONS_PANEL:
+            return d->options_panel;
+        case RECORDER_PANEL:
+            return d->recorder_panel;
+        case BILLBOARD_PANEL:
+            return d->billboard_panel;
     }
     return nullptr;
 }
 
-bool PanelHooks::panel_visible(Panel which) const { return shown_panel(panel(which)); }
+bool PanelHooks::panel_visible(Panel which) const {
+    return shown_panel(panel(which));
+}
 
 void PanelHooks::panel_set_visible(Panel which, bool on) {
     ControlPanel* p = panel(which);

@@ -127,7 +127,9 @@ void default_window_rect(int& w, int& h, int& x, int& y, Screens& screens) {
     y = a.y + (a.h - h) / 2;
 }
 
-void default_window_rect(int& w, int& h, int& x, int& y) { default_window_rect(w, h, x, y, system_screens()); }
+void default_window_rect(int& w, int& h, int& x, int& y) {
+    default_window_rect(w, h, x, y, system_screens());
+}
 
 bool fit_rect_to_work_area(int& x, int& y, int& w, int& h, Screens& screens) {
     ScreenRect a = screens.work_area_under_mouse();
@@ -246,7 +248,8 @@ void Prefs::set_defaults() {
     list_font_color = 63;
     list_font_comment_color = 248;
     ui_font_size = 16;
-    default_window_rect(main_window_width, main_window_height, main_window_x, main_window_y, *screens_);
+    default_window_rect(main_window_width, main_window_height, main_window_x, main_window_y,
+                        *screens_);
     on_top = 1;
     subtitle_numbers = 0;
     allow_blank_subs = 1;
@@ -294,11 +297,10 @@ int Prefs::load() {
     version_major = VERSION_MAJOR;
     version_minor = VERSION_MINOR;
     if (net_panel_visible == -1) {
-        net_panel_visible =
-            (!net_default_server.empty() || !net_default_login.empty() || !net_default_pwd.empty() ||
-             !unopened_pwd_.empty())
-                ? 1
-                : 0;
+        net_panel_visible = (!net_default_server.empty() || !net_default_login.empty() ||
+                             !net_default_pwd.empty() || !unopened_pwd_.empty())
+                                ? 1
+                                : 0;
     }
     return loader.found;
 }
@@ -311,7 +313,8 @@ void Prefs::save() {
     std::vector<std::pair<std::string, std::string>> others;
     for (int i = 0; i < prefs_->entries(); ++i) {
         const char* name = prefs_->entry(i);
-        if (!name || std::find(own.names.begin(), own.names.end(), name) != own.names.end()) continue;
+        if (!name || std::find(own.names.begin(), own.names.end(), name) != own.names.end())
+            continue;
         char* value = nullptr;
         prefs_->get(name, value, "");
         others.emplace_back(name, value ? value : "");

@@ -59,7 +59,8 @@ bool SodiumProtectedStore::is_protected(const std::string& stored) const {
 bool SodiumProtectedStore::obtain_key(bool create) {
     if (key_) return true;
     if (!sodium_ready()) {
-        debug_log("SodiumProtectedStore::obtain_key", DBG_FILE, "The crypto library cannot start.\n");
+        debug_log("SodiumProtectedStore::obtain_key", DBG_FILE,
+                  "The crypto library cannot start.\n");
         return false;
     }
     if (key_path_.empty()) return false;
@@ -94,15 +95,16 @@ bool SodiumProtectedStore::obtain_key(bool create) {
         return false;
     }
 
-    fd = open(key_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    fd = open(key_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+              S_IRUSR | S_IWUSR);
     if (fd < 0) {
         sodium_free(key);
         // Another instance may have made it just now.
         return errno == EEXIST && obtain_key(false);
     }
     crypto_secretbox_keygen(key);
-    bool ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0 && write_exact(fd, key, crypto_secretbox_KEYBYTES) &&
-              fsync(fd) == 0;
+    bool ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
+              write_exact(fd, key, crypto_secretbox_KEYBYTES) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (!ok) {
         unlink(key_path_.c_str());
@@ -123,11 +125,13 @@ bool SodiumProtectedStore::protect(const std::string& secret, std::string& store
                   "No key to protect a secret with; it is not stored.\n");
         return false;
     }
-    std::vector<unsigned char> box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + secret.size());
+    std::vector<unsigned char> box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
+                                   secret.size());
     unsigned char* nonce = box.data();
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(box.data() + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char*>(secret.data()), secret.size(), nonce, key_);
+                          reinterpret_cast<const unsigned char*>(secret.data()), secret.size(),
+                          nonce, key_);
     const int variant = sodium_base64_VARIANT_ORIGINAL;
     std::vector<char> text(sodium_base64_ENCODED_LEN(box.size(), variant));
     sodium_bin2base64(text.data(), text.size(), box.data(), box.size(), variant);
@@ -147,12 +151,14 @@ bool SodiumProtectedStore::unprotect(const std::string& stored, std::string& sec
     if (sodium_base642bin(box.data(), box.size(), text, text_len, nullptr, &box_len, nullptr,
                           sodium_base64_VARIANT_ORIGINAL) != 0 ||
         box_len < overhead) {
-        debug_log("SodiumProtectedStore::unprotect", DBG_FILE, "A protected value is damaged; it is ignored.\n");
+        debug_log("SodiumProtectedStore::unprotect", DBG_FILE,
+                  "A protected value is damaged; it is ignored.\n");
         return false;
     }
     if (!obtain_key(false)) {
         debug_log("SodiumProtectedStore::unprotect", DBG_FILE,
-                  "No key to open a protected value with (%s); it is ignored.\n", key_path_.c_str());
+                  "No key to open a protected value with (%s); it is ignored.\n",
+                  key_path_.c_str());
         return false;
     }
     std::vector<unsigned char> clear(box_len - overhead + 1);

@@ -21,14 +21,18 @@ FixedScreens::FixedScreens(std::vector<ScreenRect> areas, int mouse_screen)
     if (mouse_screen_ < 0 || mouse_screen_ >= static_cast<int>(areas_.size())) mouse_screen_ = 0;
 }
 
-int FixedScreens::count() { return static_cast<int>(areas_.size()); }
+int FixedScreens::count() {
+    return static_cast<int>(areas_.size());
+}
 
 ScreenRect FixedScreens::work_area(int n) {
     if (n < 0 || n >= count()) n = 0;
     return areas_[static_cast<size_t>(n)];
 }
 
-int FixedScreens::under_mouse() { return mouse_screen_; }
+int FixedScreens::under_mouse() {
+    return mouse_screen_;
+}
 
 int ToolkitScreens::count() {
     int n = Fl::screen_count();

@@ -14,37 +14,37 @@
 
 class TitleButton : public Fl_Button {
 public:
-  Heart* heart;
-  std::vector<Paint> runs;  // style runs of the label text
-  bool has_runs = false;    // the runs came with the text
-  int cached_face = -1;     // the label font the family below belongs to
-  FontFamily family{{0, 0, 0, 0}};
-  // The eight candy colours the runs' palette slots name; null: the toolkit's first colours.
-  const Fl_Color* palette = nullptr;
+    Heart* heart;
+    std::vector<Paint> runs;  // style runs of the label text
+    bool has_runs = false;    // the runs came with the text
+    int cached_face = -1;     // the label font the family below belongs to
+    FontFamily family{{0, 0, 0, 0}};
+    // The eight candy colours the runs' palette slots name; null: the toolkit's first colours.
+    const Fl_Color* palette = nullptr;
 
-  explicit TitleButton(Heart* heart);
+    explicit TitleButton(Heart* heart);
 
 protected:
-  void draw() override;
+    void draw() override;
 };
 
 class TitlePanel : public ControlPanel {
 public:
-  TitleButton* button;  // the only child
-  int style_id;         // 51 main title, 52 billboard title
-  int* border;          // the setting holding the border in pixels; may be null (0)
-  bool top;             // the text is aligned to the top (else the bottom)
-  // Mouse pushes on the title: called with 1 (left) or 3 (right); the panel consumes both.
-  std::function<void(int button)> clicked;
+    TitleButton* button;  // the only child
+    int style_id;         // 51 main title, 52 billboard title
+    int* border;          // the setting holding the border in pixels; may be null (0)
+    bool top;             // the text is aligned to the top (else the bottom)
+    // Mouse pushes on the title: called with 1 (left) or 3 (right); the panel consumes both.
+    std::function<void(int button)> clicked;
 
-  TitlePanel(int style_id, int* border, Heart* heart, Skin* skin, const Fl_Color* palette, int w,
-             int h, bool top);
-  ~TitlePanel() override;
+    TitlePanel(int style_id, int* border, Heart* heart, Skin* skin, const Fl_Color* palette, int w,
+               int h, bool top);
+    ~TitlePanel() override;
 
-  // Shows a text (null: nothing) with its runs (null: none).
-  void set_text(const char* text, const std::vector<Paint>* runs);
-  // Aligns the text to the top or the bottom edge; the caller lays the panel out again.
-  void set_top(bool top);
-  void relayout() override;
-  int handle(int event) override;
+    // Shows a text (null: nothing) with its runs (null: none).
+    void set_text(const char* text, const std::vector<Paint>* runs);
+    // Aligns the text to the top or the bottom edge; the caller lays the panel out again.
+    void set_top(bool top);
+    void relayout() override;
+    int handle(int event) override;
 };

@@ -2,8 +2,8 @@
 
 using boost::asio::ip::udp;
 
-HoleCon::HoleCon(std::uint16_t port_, boost::asio::io_context& ioService_,
-                 const std::string& path_, const udp::endpoint& peer_)
+HoleCon::HoleCon(std::uint16_t port_, boost::asio::io_context& ioService_, const std::string& path_,
+                 const udp::endpoint& peer_)
     : UdpCon(port_, ioService_), path(path_), peer(peer_) {}
 
 HoleCon::~HoleCon() = default;

@@ -36,9 +36,7 @@ public:
     // The port the system chose; 0 when it cannot be read.
     std::uint16_t GetLocalPort() const { return LocalPort(); }
 
-    const std::string& Path() {
-        return path;
-    }
+    const std::string& Path() { return path; }
     void SetPath(const std::string& p);
     boost::asio::ip::udp::endpoint Peer();
 

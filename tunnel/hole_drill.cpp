@@ -31,11 +31,17 @@ void DrillHttpReceiver::RequestDone(HttpRequest* request) {
 
 HoleDrill::HoleDrill(boost::asio::io_context& ioService_, HoleDrillEmitter* emitter_,
                      DrillClock clock_)
-    : httpClient(ioService_), httpReceiver(this), emitter(emitter_),
+    : httpClient(ioService_),
+      httpReceiver(this),
+      emitter(emitter_),
       packetsHeaders{{"Content-Type", "application/octet-stream"}},
-      controlHeaders{{"Content-Type", "text/plain"}}, clock(clock_ ? clock_ : &utc_now),
-      lastResponse(clock()), lastPacketsRequest(clock()), ioService(ioService_),
-      timer(ioService_), alive_(std::make_shared<char>(0)) {
+      controlHeaders{{"Content-Type", "text/plain"}},
+      clock(clock_ ? clock_ : &utc_now),
+      lastResponse(clock()),
+      lastPacketsRequest(clock()),
+      ioService(ioService_),
+      timer(ioService_),
+      alive_(std::make_shared<char>(0)) {
     packetsRequest.clock = clock;
     controlRequest.clock = clock;
 }
@@ -140,8 +146,8 @@ void HoleDrill::openCon(const std::string& path) {
         SetState(DRILL_OPEN);
     } else {
         SetState(DRILL_CLOSED);
-        debug_log(label, DBG_TUNNEL, "Failed to open connection to %s as \"%s\".\n",
-                  server.c_str(), path.c_str());
+        debug_log(label, DBG_TUNNEL, "Failed to open connection to %s as \"%s\".\n", server.c_str(),
+                  path.c_str());
     }
 }
 
@@ -174,7 +180,8 @@ void HoleDrill::doChores() {
 // With the lock held: sets the packets request up when one is due; true when it should go.
 bool HoleDrill::preparePackets(const NetTime& now) {
     if (state != DRILL_OPEN || !holeCon) return false;
-    if (is_valid_time(lastPacketsRequest) && ms_between(now, lastPacketsRequest) < minPacketsInterval)
+    if (is_valid_time(lastPacketsRequest) &&
+        ms_between(now, lastPacketsRequest) < minPacketsInterval)
         return false;
     if (httpClient.IsBusy()) return false;  // the datagrams wait for the next tick
     std::size_t n = holeCon->SendHttp(body);

@@ -82,9 +82,12 @@ std::string loggable(const std::string& text) {
 
 const char* HttpMethodName(int method) {
     switch (method) {
-    case HTTP_GET: return "GET";
-    case HTTP_PUT: return "PUT";
-    default: return "";
+        case HTTP_GET:
+            return "GET";
+        case HTTP_PUT:
+            return "PUT";
+        default:
+            return "";
     }
 }
 
@@ -335,11 +338,11 @@ void HttpClient::handleResolve(const boost::system::error_code& error,
     request_->SetProgress(HTTP_CONNECTING);
     std::weak_ptr<char> alive = alive_;
     auto socket = socket_;
-    asio::async_connect(*socket, results,
-                        [this, alive, socket](const boost::system::error_code& e,
-                                              const tcp::endpoint&) {
-                            if (!alive.expired()) handleConnect(e);
-                        });
+    asio::async_connect(
+        *socket, results,
+        [this, alive, socket](const boost::system::error_code& e, const tcp::endpoint&) {
+            if (!alive.expired()) handleConnect(e);
+        });
 }
 
 void HttpClient::handleConnect(const boost::system::error_code& error) {
@@ -355,10 +358,11 @@ void HttpClient::handleConnect(const boost::system::error_code& error) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     std::weak_ptr<char> alive = alive_;
     auto socket = socket_;
-    asio::async_write(*socket, *buffer,
-                      [this, alive, socket, buffer](const boost::system::error_code& e, std::size_t) {
-                          if (!alive.expired()) handleWriteRequest(e);
-                      });
+    asio::async_write(
+        *socket, *buffer,
+        [this, alive, socket, buffer](const boost::system::error_code& e, std::size_t) {
+            if (!alive.expired()) handleWriteRequest(e);
+        });
 }
 
 void HttpClient::handleWriteRequest(const boost::system::error_code& error) {
@@ -374,11 +378,11 @@ void HttpClient::readUntil(const char* delimiter) {
     std::weak_ptr<char> alive = alive_;
     auto socket = socket_;
     auto buffer = request_->responseBuffer;
-    asio::async_read_until(*socket, *buffer, delimiter,
-                           [this, alive, socket, buffer](const boost::system::error_code& e,
-                                                         std::size_t n) {
-                               if (!alive.expired()) handleReadContent(e, n);
-                           });
+    asio::async_read_until(
+        *socket, *buffer, delimiter,
+        [this, alive, socket, buffer](const boost::system::error_code& e, std::size_t n) {
+            if (!alive.expired()) handleReadContent(e, n);
+        });
 }
 
 void HttpClient::readMore(const char* label) {
@@ -387,11 +391,11 @@ void HttpClient::readMore(const char* label) {
     std::weak_ptr<char> alive = alive_;
     auto socket = socket_;
     auto buffer = request_->responseBuffer;
-    asio::async_read(*socket, *buffer, asio::transfer_at_least(1),
-                     [this, alive, socket, buffer](const boost::system::error_code& e,
-                                                   std::size_t n) {
-                         if (!alive.expired()) handleReadContent(e, n);
-                     });
+    asio::async_read(
+        *socket, *buffer, asio::transfer_at_least(1),
+        [this, alive, socket, buffer](const boost::system::error_code& e, std::size_t n) {
+            if (!alive.expired()) handleReadContent(e, n);
+        });
 }
 
 // The status line has been parsed with status 200: read the headers unless they are
@@ -425,19 +429,19 @@ void HttpClient::checkBody(const char* label) {
 void HttpClient::handleEndOfStream(const char* label) {
     char message[96];
     switch (request_->progress) {
-    case HTTP_READING_STATUS:
-        return fail(HTTP_ERR_READ, label, "connection closed before the status line");
-    case HTTP_READING_HEADERS:
-        if (!request_->ParseHeaders())
-            return fail(HTTP_ERR_READ, label, "connection closed inside the headers");
-        request_->bytesRead = static_cast<int>(request_->responseBuffer->size());
-        break;
-    case HTTP_READING_BODY:
-        break;
-    default:
-        debug_log(label, DBG_HTTP, "Read something but what? progress = %d\n",
-                  request_->progress);
-        return finish(HTTP_ERR_STATUS);
+        case HTTP_READING_STATUS:
+            return fail(HTTP_ERR_READ, label, "connection closed before the status line");
+        case HTTP_READING_HEADERS:
+            if (!request_->ParseHeaders())
+                return fail(HTTP_ERR_READ, label, "connection closed inside the headers");
+            request_->bytesRead = static_cast<int>(request_->responseBuffer->size());
+            break;
+        case HTTP_READING_BODY:
+            break;
+        default:
+            debug_log(label, DBG_HTTP, "Read something but what? progress = %d\n",
+                      request_->progress);
+            return finish(HTTP_ERR_STATUS);
     }
     if (request_->contentLength >= 0 && request_->bytesRead < request_->contentLength) {
         std::snprintf(message, sizeof message, "response body cut short (%d of %d bytes)",
@@ -461,20 +465,20 @@ void HttpClient::handleReadContent(const boost::system::error_code& error, std::
     if (cancelled_) return fail(HTTP_ERR_READ, label, "Operation canceled");
 
     switch (request_->progress) {
-    case HTTP_READING_STATUS:
-        if (!request_->ParseStatusLine())
-            debug_log(label, DBG_HTTP, "Error: bad status line \"%s\"\n",
-                      loggable(request_->headerText).c_str());
-        if (request_->statusCode != 200) return finish(HTTP_ERR_STATUS);
-        return afterStatusLine(label);
-    case HTTP_READING_HEADERS:
-        return afterHeaders(label);
-    case HTTP_READING_BODY:
-        request_->bytesRead += static_cast<int>(bytes);
-        return checkBody(label);
-    default:
-        debug_log(label, DBG_HTTP, "Read something but what? progress = %d\n",
-                  request_->progress);
-        return finish(HTTP_ERR_STATUS);
+        case HTTP_READING_STATUS:
+            if (!request_->ParseStatusLine())
+                debug_log(label, DBG_HTTP, "Error: bad status line \"%s\"\n",
+                          loggable(request_->headerText).c_str());
+            if (request_->statusCode != 200) return finish(HTTP_ERR_STATUS);
+            return afterStatusLine(label);
+        case HTTP_READING_HEADERS:
+            return afterHeaders(label);
+        case HTTP_READING_BODY:
+            request_->bytesRead += static_cast<int>(bytes);
+            return checkBody(label);
+        default:
+            debug_log(label, DBG_HTTP, "Read something but what? progress = %d\n",
+                      request_->progress);
+            return finish(HTTP_ERR_STATUS);
     }
 }

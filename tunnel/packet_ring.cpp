@@ -32,7 +32,8 @@ PacketRing::PacketRing(std::size_t capacity) : flags_(RING_OWNS_MEMORY | RING_OV
 }
 
 PacketRing::PacketRing(void* memory, std::size_t capacity, std::size_t used)
-    : base_(static_cast<std::uint8_t*>(memory)), capacity_(memory ? capacity : 0),
+    : base_(static_cast<std::uint8_t*>(memory)),
+      capacity_(memory ? capacity : 0),
       head_(std::min(used, capacity_)) {}
 
 PacketRing::~PacketRing() {

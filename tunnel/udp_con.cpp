@@ -9,15 +9,16 @@ using boost::asio::ip::udp;
 
 UdpPack::UdpPack(UdpPackPool* pool_, const udp::endpoint& endpoint_, const void* data_,
                  std::size_t length)
-    : pool(pool_), endpoint(endpoint_),
-      data(static_cast<const std::uint8_t*>(data_), static_cast<const std::uint8_t*>(data_) + length) {}
+    : pool(pool_),
+      endpoint(endpoint_),
+      data(static_cast<const std::uint8_t*>(data_),
+           static_cast<const std::uint8_t*>(data_) + length) {}
 
 void UdpPack::handleSendTo(const boost::system::error_code&, std::size_t) {
     pool->DeleteMe(this);  // a lost local datagram is the protocol's to resend
 }
 
-UdpPack* UdpPackPool::AddPack(const udp::endpoint& endpoint, const void* data,
-                              std::size_t length) {
+UdpPack* UdpPackPool::AddPack(const udp::endpoint& endpoint, const void* data, std::size_t length) {
     UdpPack* pack = nullptr;
     try {
         pack = new UdpPack(this, endpoint, data, length);

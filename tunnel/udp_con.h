@@ -50,8 +50,7 @@ public:
 
     bool IsOpen() const { return socket.is_open(); }
     void StartReceive();
-    void Send(const boost::asio::ip::udp::endpoint& endpoint, const void* data,
-              std::size_t length);
+    void Send(const boost::asio::ip::udp::endpoint& endpoint, const void* data, std::size_t length);
     void Close();
     // The bound local port; 0 when it cannot be read.
     std::uint16_t LocalPort() const;

@@ -5,40 +5,40 @@
 #include <FL/Fl_Group.H>
 
 // Alignment flags of a packed run. "Along" is the packing direction, "across" the other.
-constexpr int BP_END = 1;            // along: children end at the far side
-constexpr int BP_CENTER = 2;         // along: children centred (when BP_END is not set)
-constexpr int BP_SPREAD = 4;         // along: free space shared out between the children
-constexpr int BP_CROSS_END = 8;      // across: each child at the far edge
+constexpr int BP_END = 1;              // along: children end at the far side
+constexpr int BP_CENTER = 2;           // along: children centred (when BP_END is not set)
+constexpr int BP_SPREAD = 4;           // along: free space shared out between the children
+constexpr int BP_CROSS_END = 8;        // across: each child at the far edge
 constexpr int BP_CROSS_CENTER = 0x10;  // across: each child centred
-constexpr int BP_CROSS_FILL = 0x20;  // across: each child stretched between the margins
+constexpr int BP_CROSS_FILL = 0x20;    // across: each child stretched between the margins
 
 // A group that places its own children whenever it is resized.
 class BodyLayout : public Fl_Group {
 public:
-  BodyLayout(int x, int y, int w, int h, const char* label = nullptr);
-  // Deletes the brains of the whole subtree and its own before the toolkit deletes the children.
-  ~BodyLayout() override;
-  // Moves and sizes the group alone (children are not scaled), then arranges them.
-  void resize(int x, int y, int w, int h) override;
-  virtual void arrange();
-  virtual void measure(int& w, int& h);
+    BodyLayout(int x, int y, int w, int h, const char* label = nullptr);
+    // Deletes the brains of the whole subtree and its own before the toolkit deletes the children.
+    ~BodyLayout() override;
+    // Moves and sizes the group alone (children are not scaled), then arranges them.
+    void resize(int x, int y, int w, int h) override;
+    virtual void arrange();
+    virtual void measure(int& w, int& h);
 };
 
 // A row or a column with margins, spacing and alignment flags; the owner sets the fields.
 class BodyPack : public BodyLayout {
 public:
-  bool horizontal;
-  int flags = 0;
-  int margin_left = 0;
-  int margin_right = 0;
-  int margin_top = 0;
-  int margin_bottom = 0;
-  int spacing = 0;
+    bool horizontal;
+    int flags = 0;
+    int margin_left = 0;
+    int margin_right = 0;
+    int margin_top = 0;
+    int margin_bottom = 0;
+    int spacing = 0;
 
-  // At (0, 0), 0 x 0, no label; becomes the current group until its owner ends it.
-  explicit BodyPack(bool horizontal);
-  void arrange() override;
-  void measure(int& w, int& h) override;
+    // At (0, 0), 0 x 0, no label; becomes the current group until its owner ends it.
+    explicit BodyPack(bool horizontal);
+    void arrange() override;
+    void measure(int& w, int& h) override;
 };
 
 // Natural size of a run of widgets (hidden ones skipped), margins included. Returns the

@@ -8,16 +8,16 @@
 
 class FontChooser : public Fl_Select_Browser {
 public:
-  int font_count = 0;  // number of fonts the toolkit reported
+    int font_count = 0;  // number of fonts the toolkit reported
 
-  // Loads every system font and lists them.
-  FontChooser();
+    // Loads every system font and lists them.
+    FontChooser();
 
-  // Source of font names, as the toolkit's Fl::get_font_name.
-  using NameSource = const char* (*)(Fl_Font font, int* attributes);
-  // Adds one line per font 0 .. count - 1, stopping at the first font without a name.
-  // Returns the number of lines added.
-  int list_fonts(int count, NameSource names);
-  // Browser text of one font: bold and italic format codes, then the name as plain text.
-  static std::string font_line(const char* name, int attributes);
+    // Source of font names, as the toolkit's Fl::get_font_name.
+    using NameSource = const char* (*)(Fl_Font font, int* attributes);
+    // Adds one line per font 0 .. count - 1, stopping at the first font without a name.
+    // Returns the number of lines added.
+    int list_fonts(int count, NameSource names);
+    // Browser text of one font: bold and italic format codes, then the name as plain text.
+    static std::string font_line(const char* name, int attributes);
 };

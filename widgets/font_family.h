@@ -5,25 +5,25 @@
 
 // Index 0 regular, 1 bold, 2 italic, 3 bold-italic (bit 0 bold, bit 1 italic).
 struct FontFamily {
-  int fonts[4];
-  int operator[](int i) const { return fonts[i & 3]; }
+    int fonts[4];
+    int operator[](int i) const { return fonts[i & 3]; }
 };
 
 // A read-only view of a font table: how many fonts, and each one's name and attributes
 // (0 plain, 1 bold, 2 italic, 3 bold-italic).
 class FontTable {
- public:
-  virtual ~FontTable() = default;
-  virtual int count() const = 0;
-  // Only called for 0 <= f < count().
-  virtual const char* name(int f, int* attributes) const = 0;
+public:
+    virtual ~FontTable() = default;
+    virtual int count() const = 0;
+    // Only called for 0 <= f < count().
+    virtual const char* name(int f, int* attributes) const = 0;
 };
 
 // The toolkit's own font table.
 class ToolkitFontTable : public FontTable {
- public:
-  int count() const override;
-  const char* name(int f, int* attributes) const override;
+public:
+    int count() const override;
+    const char* name(int f, int* attributes) const override;
 };
 
 // The neighbouring font of `font` with the wanted attributes (0..3), or -1 when there is none.

@@ -5,14 +5,14 @@
 
 class LumoSlider : public Fl_Slider {
 public:
-  int min_knob = 10;  // shortest knob in pixels
+    int min_knob = 10;  // shortest knob in pixels
 
-  LumoSlider(int x, int y, int w, int h, const char* label = nullptr);
+    LumoSlider(int x, int y, int w, int h, const char* label = nullptr);
 
-  // Knob length and top in pixels, as drawn.
-  int knob_length() const;
-  int knob_top() const;
+    // Knob length and top in pixels, as drawn.
+    int knob_length() const;
+    int knob_top() const;
 
 protected:
-  void draw() override;
+    void draw() override;
 };

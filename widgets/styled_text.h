@@ -29,11 +29,11 @@ const char* draw_styled_line(const std::vector<Paint>& runs, int offset, const c
 
 // Width of the widest line and the sum of the line heights (an empty line takes no height; a
 // final "\n" adds no line).
-void styled_text_measure(const char* text, const std::vector<Paint>& runs,
-                         const FontFamily* family, Paint& style, int& w, int& h);
+void styled_text_measure(const char* text, const std::vector<Paint>& runs, const FontFamily* family,
+                         Paint& style, int& w, int& h);
 
 // Draws the text in the box: lines left, right or centred (FL_ALIGN_LEFT, FL_ALIGN_RIGHT, neither)
 // and from the top, or from the bottom with FL_ALIGN_BOTTOM. Nothing is clipped.
-void styled_text_draw(const char* text, const std::vector<Paint>& runs, int x, int y, int w,
-                      int h, Fl_Align align, const Fl_Color* palette, Fl_Color default_color,
+void styled_text_draw(const char* text, const std::vector<Paint>& runs, int x, int y, int w, int h,
+                      Fl_Align align, const Fl_Color* palette, Fl_Color default_color,
                       const FontFamily* family, Paint& style);

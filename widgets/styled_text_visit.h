@@ -17,17 +17,17 @@ Paint text_style_at(const std::vector<Paint>& runs, std::int32_t position, const
 // count positions from the start of the whole text. Runs out of order or outside the text
 // never make a segment reach outside the line or run backwards.
 struct TextStyleCursor {
-  TextStyleCursor(const Paint& carried, const std::vector<Paint>& runs, std::int32_t line_start,
-                  std::int32_t line_end);
-  // Moves to the next segment; false when the line has no more.
-  bool next();
+    TextStyleCursor(const Paint& carried, const std::vector<Paint>& runs, std::int32_t line_start,
+                    std::int32_t line_end);
+    // Moves to the next segment; false when the line has no more.
+    bool next();
 
-  Paint style;              // position: the segment's start, from the line's start
-  std::int32_t length = 0;  // the segment's bytes
-  const std::vector<Paint>* runs;
-  std::int32_t line_start;
-  std::int32_t line_end;
-  std::int32_t next_index = -1;
+    Paint style;              // position: the segment's start, from the line's start
+    std::int32_t length = 0;  // the segment's bytes
+    const std::vector<Paint>* runs;
+    std::int32_t line_start;
+    std::int32_t line_end;
+    std::int32_t next_index = -1;
 };
 
 // Gives each segment of the line at line (which starts at byte offset of the whole text)

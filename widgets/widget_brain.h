@@ -11,55 +11,55 @@ class ControlPanel;
 
 class WidgetBrain {
 public:
-  Fl_Widget* widget;    // the widget whose user-data slot holds this brain; not owned
-  ControlPanel* panel;  // the owning panel or null; not owned
+    Fl_Widget* widget;    // the widget whose user-data slot holds this brain; not owned
+    ControlPanel* panel;  // the owning panel or null; not owned
 
-  explicit WidgetBrain(Fl_Widget* widget);
-  virtual ~WidgetBrain();
-  // Label size plus the box's border widths, plus 20 wide and 6 high; false without a widget.
-  virtual bool preferred_size(int& w, int& h);
+    explicit WidgetBrain(Fl_Widget* widget);
+    virtual ~WidgetBrain();
+    // Label size plus the box's border widths, plus 20 wide and 6 high; false without a widget.
+    virtual bool preferred_size(int& w, int& h);
 
-  WidgetBrain(const WidgetBrain&) = delete;
-  WidgetBrain& operator=(const WidgetBrain&) = delete;
+    WidgetBrain(const WidgetBrain&) = delete;
+    WidgetBrain& operator=(const WidgetBrain&) = delete;
 
 private:
-  friend void set_widget_brain(Fl_Widget*, WidgetBrain*);
-  friend void collect_orphan_brains();
-  // The widget whose slot holds this brain; the toolkit clears it when that widget is
-  // destroyed, so the brain can be collected afterwards.
-  Fl_Widget* holder_ = nullptr;
-  bool installed_ = false;
+    friend void set_widget_brain(Fl_Widget*, WidgetBrain*);
+    friend void collect_orphan_brains();
+    // The widget whose slot holds this brain; the toolkit clears it when that widget is
+    // destroyed, so the brain can be collected afterwards.
+    Fl_Widget* holder_ = nullptr;
+    bool installed_ = false;
 };
 
 // Check buttons need room for the check mark: 30 more than a plain widget.
 class CheckButtonBrain : public WidgetBrain {
 public:
-  explicit CheckButtonBrain(Fl_Widget* widget);
-  bool preferred_size(int& w, int& h) override;
+    explicit CheckButtonBrain(Fl_Widget* widget);
+    bool preferred_size(int& w, int& h) override;
 };
 
 // A text input sized for `chars` letters "W" and `lines` lines in its own text font.
 class MLInputBrain : public WidgetBrain {
 public:
-  int lines;
-  int chars;
-  MLInputBrain(Fl_Widget* widget, int chars, int lines);
-  bool preferred_size(int& w, int& h) override;
+    int lines;
+    int chars;
+    MLInputBrain(Fl_Widget* widget, int chars, int lines);
+    bool preferred_size(int& w, int& h) override;
 };
 
 // A spinner sized for `chars` + 3 digits (room for the arrows) in its text font, one line.
 class SpinnerBrain : public WidgetBrain {
 public:
-  int chars;
-  SpinnerBrain(Fl_Widget* widget, int chars);
-  bool preferred_size(int& w, int& h) override;
+    int chars;
+    SpinnerBrain(Fl_Widget* widget, int chars);
+    bool preferred_size(int& w, int& h) override;
 };
 
 // A packing group answers with its own measure.
 class BodyLayoutBrain : public WidgetBrain {
 public:
-  explicit BodyLayoutBrain(Fl_Widget* widget);
-  bool preferred_size(int& w, int& h) override;
+    explicit BodyLayoutBrain(Fl_Widget* widget);
+    bool preferred_size(int& w, int& h) override;
 };
 
 // Deletes the brain the widget holds, if any, and stores `brain` (may be null) in its

@@ -18,104 +18,104 @@
 namespace {
 
 void check(bool ok) {
-  if (!ok) std::abort();
+    if (!ok) std::abort();
 }
 
 void check_list(const SubList& list) {
-  for (const Subtitle& s : list) check(runs_in_order(s.paints, s.display_text.size()));
+    for (const Subtitle& s : list) check(runs_in_order(s.paints, s.display_text.size()));
 }
 
 std::string to_tags(const Subtitle& sub, SrtTagsRC& rc, Paint& carried) {
-  rc.clear();
-  rc.newline();
-  const char* text = sub.display_text.c_str();
-  const char* line = text;
-  while (true) {
-    const char* end =
-        styled_text_visit(static_cast<std::int32_t>(line - text), sub.paints, line, carried, rc);
-    rc.end_line();
-    if (*end != '\n') break;
+    rc.clear();
     rc.newline();
-    line = end + 1;
-  }
-  return rc.output;
+    const char* text = sub.display_text.c_str();
+    const char* line = text;
+    while (true) {
+        const char* end = styled_text_visit(static_cast<std::int32_t>(line - text), sub.paints,
+                                            line, carried, rc);
+        rc.end_line();
+        if (*end != '\n') break;
+        rc.newline();
+        line = end + 1;
+    }
+    return rc.output;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 4096) return 0;
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::string ctext = text.c_str();  // what the readers see
+    if (size > 4096) return 0;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string ctext = text.c_str();  // what the readers see
 
-  // The parser alone: raw runs in order and inside the text once its edits are applied.
-  {
-    const int carried = size ? data[0] % 10 : 0;
-    CandyParseResult r = CandyParse(ctext, carried);
-    std::string shown = ctext;
-    r.edits.shift_paints(r.runs);
-    r.edits.apply(shown);
-    check(runs_in_order(r.runs, shown.size()));
-    check(!r.runs.empty() && r.runs.front().position == 0);
-  }
-
-  std::vector<SubList> lists;
-  for (int format = FORMAT_TXT; format <= FORMAT_SRT; ++format) {
-    for (int mode = CANDY_OFF; mode <= CANDY_STRICT; ++mode) {
-      SubList list;
-      ParseOptions options;
-      options.format = format;
-      options.candy_mode = mode;
-      const ErrorCode result = SubtitleFormats::Parse(ctext.c_str(), list, options);
-      if (format == FORMAT_TXT) check(result == 0);
-      if (result != 0) continue;
-      check_list(list);
-      // Recolouring keeps the decision and gives the same result.
-      SubList again = list;
-      ParseErrorList errors;
-      ParseOptions recolor;
-      recolor.candy_mode = (list.flags & LIST_CANDY) ? CANDY_ALWAYS : CANDY_OFF;
-      check(SubtitleFormats::Morph(again, recolor, errors) == 0);
-      check_list(again);
-
-      // The tag writer's output reads back.
-      SrtTagsRC rc;
-      Paint carried;
-      for (const Subtitle& s : list) {
-        if (s.flags & SUB_COMMENT) continue;
-        const std::string tags = to_tags(s, rc, carried);
-        SubList back;
-        ParseOptions plain;
-        plain.format = FORMAT_TXT;
-        check(SubtitleFormats::Parse(tags.c_str(), back, plain) == 0);
-        check_list(back);
-      }
-      if (mode == CANDY_AUTO) lists.push_back(std::move(list));
+    // The parser alone: raw runs in order and inside the text once its edits are applied.
+    {
+        const int carried = size ? data[0] % 10 : 0;
+        CandyParseResult r = CandyParse(ctext, carried);
+        std::string shown = ctext;
+        r.edits.shift_paints(r.runs);
+        r.edits.apply(shown);
+        check(runs_in_order(r.runs, shown.size()));
+        check(!r.runs.empty() && r.runs.front().position == 0);
     }
-  }
 
-  // Merging the text with itself and with a shifted copy: a save and reload keeps the count.
-  if (!lists.empty()) {
-    SubtitleDoc a, b;
-    *a.subs = lists.front();
-    *b.subs = lists.front();
-    if (b.subs->count() > 1) b.subs->erase_at(0), b.subs->append(*lists.front().at(0));
-    SubList* merged = nullptr;
-    check(merge_documents(&merged, {&a, &b}) == ERR_OK);
-    check_list(*merged);
-    for (bool timed : {false, true}) {
-      SubList saved = *merged;
-      if (timed) saved.flags |= LIST_TIMED;
-      std::string out;
-      check(serialize_subtitles(saved, out) == saved.count());
-      SubList back;
-      ParseOptions options;
-      options.format = timed ? FORMAT_SRT : FORMAT_TXT;
-      check(SubtitleFormats::Parse(out.c_str(), back, options) == 0);
-      check(back.count() == saved.count());
-      check_list(back);
+    std::vector<SubList> lists;
+    for (int format = FORMAT_TXT; format <= FORMAT_SRT; ++format) {
+        for (int mode = CANDY_OFF; mode <= CANDY_STRICT; ++mode) {
+            SubList list;
+            ParseOptions options;
+            options.format = format;
+            options.candy_mode = mode;
+            const ErrorCode result = SubtitleFormats::Parse(ctext.c_str(), list, options);
+            if (format == FORMAT_TXT) check(result == 0);
+            if (result != 0) continue;
+            check_list(list);
+            // Recolouring keeps the decision and gives the same result.
+            SubList again = list;
+            ParseErrorList errors;
+            ParseOptions recolor;
+            recolor.candy_mode = (list.flags & LIST_CANDY) ? CANDY_ALWAYS : CANDY_OFF;
+            check(SubtitleFormats::Morph(again, recolor, errors) == 0);
+            check_list(again);
+
+            // The tag writer's output reads back.
+            SrtTagsRC rc;
+            Paint carried;
+            for (const Subtitle& s : list) {
+                if (s.flags & SUB_COMMENT) continue;
+                const std::string tags = to_tags(s, rc, carried);
+                SubList back;
+                ParseOptions plain;
+                plain.format = FORMAT_TXT;
+                check(SubtitleFormats::Parse(tags.c_str(), back, plain) == 0);
+                check_list(back);
+            }
+            if (mode == CANDY_AUTO) lists.push_back(std::move(list));
+        }
     }
-    delete merged;
-  }
-  return 0;
+
+    // Merging the text with itself and with a shifted copy: a save and reload keeps the count.
+    if (!lists.empty()) {
+        SubtitleDoc a, b;
+        *a.subs = lists.front();
+        *b.subs = lists.front();
+        if (b.subs->count() > 1) b.subs->erase_at(0), b.subs->append(*lists.front().at(0));
+        SubList* merged = nullptr;
+        check(merge_documents(&merged, {&a, &b}) == ERR_OK);
+        check_list(*merged);
+        for (bool timed : {false, true}) {
+            SubList saved = *merged;
+            if (timed) saved.flags |= LIST_TIMED;
+            std::string out;
+            check(serialize_subtitles(saved, out) == saved.count());
+            SubList back;
+            ParseOptions options;
+            options.format = timed ? FORMAT_SRT : FORMAT_TXT;
+            check(SubtitleFormats::Parse(out.c_str(), back, options) == 0);
+            check(back.count() == saved.count());
+            check_list(back);
+        }
+        delete merged;
+    }
+    return 0;
 }

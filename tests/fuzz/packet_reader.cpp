@@ -33,7 +33,9 @@ bool same_time(const NetTime& a, const NetTime& b) {
 }
 
 // Field by field: a NaN stays NaN, and -0.0 comes back as 0.0 (the wire keeps no sign of zero).
-bool same_double(double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; }
+bool same_double(double a, double b) {
+    return std::isnan(a) ? std::isnan(b) : a == b;
+}
 
 bool same_play(const UdpPacketPlay& a, const UdpPacketPlay& b) {
     return same_time(a.startTimestamp, b.startTimestamp) &&
@@ -68,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t out[UDP_MAX_DATAGRAM];
     const int n = SerializePacket(out, *first.get());
     if (n < 0) {
-        check(first->SerializedLength() > UDP_MAX_BODY, "only an over-long body fails to serialise");
+        check(first->SerializedLength() > UDP_MAX_BODY,
+              "only an over-long body fails to serialise");
         return 0;
     }
     check(n >= UDP_HEADER_SIZE && n <= UDP_MAX_DATAGRAM, "datagram length in range");

@@ -10,165 +10,170 @@
 namespace {
 
 SubList plain_list(const std::vector<std::string>& texts) {
-  SubList list;
-  for (const std::string& t : texts) list.append(make_sub(t, t.rfind('#', 0) == 0 ? SUB_COMMENT : 0));
-  return list;
+    SubList list;
+    for (const std::string& t : texts)
+        list.append(make_sub(t, t.rfind('#', 0) == 0 ? SUB_COMMENT : 0));
+    return list;
 }
 
 // Subtitles alternating between "*" and "@" lines, then plain ones. Starting with "*" the
 // first mark repeats the carried colour 0 and counts nothing.
 std::vector<std::string> alternating(int marked, int plain, bool star_first = true) {
-  std::vector<std::string> out;
-  for (int i = 0; i < marked; ++i) out.push_back((i % 2 == 0) == star_first ? "*Ann: yes" : "@Bob: no");
-  for (int i = 0; i < plain; ++i) out.push_back("and so on");
-  return out;
+    std::vector<std::string> out;
+    for (int i = 0; i < marked; ++i)
+        out.push_back((i % 2 == 0) == star_first ? "*Ann: yes" : "@Bob: no");
+    for (int i = 0; i < plain; ++i) out.push_back("and so on");
+    return out;
 }
 
 bool detects(const std::vector<std::string>& texts) {
-  SubList list = plain_list(texts);
-  ParseErrorList errors;
-  CandyFormat candy;
-  return candy.detect(list, errors);
+    SubList list = plain_list(texts);
+    ParseErrorList errors;
+    CandyFormat candy;
+    return candy.detect(list, errors);
 }
 
 TEST(CandyFormat, CarriesColourAcrossSubtitlesPastComments) {
-  SubList list = plain_list({"@Bob: hi", "#a comment *x", "and then", "*Ann: so", "(aside)"});
-  ParseErrorList errors;
-  CandyFormat candy;
-  ASSERT_EQ(candy.apply(list, errors, false, false), 0);
-  const struct {
-    const char* text;
-    const char* runs;
-  } want[] = {{"-Bob: hi", "0:1"}, {"#a comment *x", ""}, {"and then", "0:1"},
-              {"-Ann: so", "0:0"}, {"(aside)", "0:4 7:0"}};
-  for (int i = 0; i < list.count(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(list.at(i)->display_text, want[i].text);
-    EXPECT_EQ(color_runs(list.at(i)->paints), want[i].runs);
-  }
-  EXPECT_EQ(candy.carried_color, 0);
+    SubList list = plain_list({"@Bob: hi", "#a comment *x", "and then", "*Ann: so", "(aside)"});
+    ParseErrorList errors;
+    CandyFormat candy;
+    ASSERT_EQ(candy.apply(list, errors, false, false), 0);
+    const struct {
+        const char* text;
+        const char* runs;
+    } want[] = {{"-Bob: hi", "0:1"},
+                {"#a comment *x", ""},
+                {"and then", "0:1"},
+                {"-Ann: so", "0:0"},
+                {"(aside)", "0:4 7:0"}};
+    for (int i = 0; i < list.count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list.at(i)->display_text, want[i].text);
+        EXPECT_EQ(color_runs(list.at(i)->paints), want[i].runs);
+    }
+    EXPECT_EQ(candy.carried_color, 0);
 }
 
 TEST(CandyFormat, ReplacesEarlierRunsAndKeepsThemInOrder) {
-  Subtitle sub = make_sub("{a}|9|b");
-  Paint bold;
-  bold.position = 5;
-  bold.mask = bold.values = PAINT_BOLD;
-  sub.paints = {bold};
-  ParseErrorList errors;
-  CandyFormat().morph(sub, errors, false);
-  EXPECT_EQ(sub.display_text, "ab");
-  EXPECT_EQ(color_runs(sub.paints), "0:4 1:0 1:9");
-  EXPECT_EQ(sub.paints.size(), 3u);
+    Subtitle sub = make_sub("{a}|9|b");
+    Paint bold;
+    bold.position = 5;
+    bold.mask = bold.values = PAINT_BOLD;
+    sub.paints = {bold};
+    ParseErrorList errors;
+    CandyFormat().morph(sub, errors, false);
+    EXPECT_EQ(sub.display_text, "ab");
+    EXPECT_EQ(color_runs(sub.paints), "0:4 1:0 1:9");
+    EXPECT_EQ(sub.paints.size(), 3u);
 }
 
 TEST(CandyFormat, DetectionThresholds) {
-  const struct {
-    const char* name;
-    std::vector<std::string> texts;
-    bool expected;
-  } cases[] = {
-      {"40 alternating", alternating(40, 0), true},
-      {"20 alternating: one slot short", alternating(20, 0), false},
-      {"1000 with counters 50 and 50", alternating(100, 900, false), true},
-      {"1019 with counters 50 and 50", alternating(100, 919, false), false},
-      {"1000 with counters 49 and 50", alternating(100, 900), false},
-      {"only star marks", std::vector<std::string>(50, "*Ann: hi"), false},
-      {"only brackets", std::vector<std::string>(50, "(laughs) hi"), false},
-      {"colour numbers above 7", std::vector<std::string>(50, "|9|a |0|b"), false},
-      {"empty list", {}, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(detects(c.texts), c.expected);
-  }
+    const struct {
+        const char* name;
+        std::vector<std::string> texts;
+        bool expected;
+    } cases[] = {
+        {"40 alternating", alternating(40, 0), true},
+        {"20 alternating: one slot short", alternating(20, 0), false},
+        {"1000 with counters 50 and 50", alternating(100, 900, false), true},
+        {"1019 with counters 50 and 50", alternating(100, 919, false), false},
+        {"1000 with counters 49 and 50", alternating(100, 900), false},
+        {"only star marks", std::vector<std::string>(50, "*Ann: hi"), false},
+        {"only brackets", std::vector<std::string>(50, "(laughs) hi"), false},
+        {"colour numbers above 7", std::vector<std::string>(50, "|9|a |0|b"), false},
+        {"empty list", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(detects(c.texts), c.expected);
+    }
 }
 
 // Detection runs dry, then leaves the carried colour where a colouring pass must start.
 TEST(CandyFormat, DetectionLeavesNoCarriedColour) {
-  std::vector<std::string> texts = {"before any mark"};
-  for (const std::string& t : alternating(40, 0)) texts.push_back(t);
-  texts.push_back("@Bob: last");  // the list ends in slot 1
-  SubList list = plain_list(texts);
-  ParseErrorList errors;
-  CandyFormat candy;
-  ASSERT_TRUE(candy.detect(list, errors));
-  EXPECT_EQ(candy.carried_color, 0);
-  EXPECT_EQ(list.at(0)->display_text, "before any mark");
-  EXPECT_TRUE(list.at(0)->paints.empty());
-  ASSERT_EQ(candy.apply(list, errors, false, false), 0);
-  EXPECT_EQ(color_runs(list.at(0)->paints), "0:0");
+    std::vector<std::string> texts = {"before any mark"};
+    for (const std::string& t : alternating(40, 0)) texts.push_back(t);
+    texts.push_back("@Bob: last");  // the list ends in slot 1
+    SubList list = plain_list(texts);
+    ParseErrorList errors;
+    CandyFormat candy;
+    ASSERT_TRUE(candy.detect(list, errors));
+    EXPECT_EQ(candy.carried_color, 0);
+    EXPECT_EQ(list.at(0)->display_text, "before any mark");
+    EXPECT_TRUE(list.at(0)->paints.empty());
+    ASSERT_EQ(candy.apply(list, errors, false, false), 0);
+    EXPECT_EQ(color_runs(list.at(0)->paints), "0:0");
 }
 
 std::string chain_text(const std::vector<std::string>& texts) {
-  std::string out;
-  for (const std::string& t : texts) out += t + "\n\n";
-  return out;
+    std::string out;
+    for (const std::string& t : texts) out += t + "\n\n";
+    return out;
 }
 
 // Each mode over three lists: with the candy header, detectable marks, and no marks.
 TEST(CandyFormat, ModesDecideTheCandyFlag) {
-  std::vector<std::string> header = {"#*@+-", "*Ann: hi", "@Bob: yo"};
-  std::vector<std::string> detected = alternating(40, 0);
-  detected.insert(detected.begin(), "first");
-  std::vector<std::string> unmarked = {"one (two)", "three"};
-  const struct {
-    const std::vector<std::string>* texts;
-    bool on[4];  // off, always, auto, strict
-  } cases[] = {{&header, {false, true, true, true}},
-               {&detected, {false, true, true, false}},
-               {&unmarked, {false, true, false, false}}};
-  for (const auto& c : cases) {
-    for (int mode = 0; mode < 4; ++mode) {
-      SCOPED_TRACE(c.texts->front() + " mode " + std::to_string(mode));
-      SubList list;
-      list.flags = mode == 0 ? LIST_CANDY : 0;  // the flag is decided, not kept
-      ParseOptions options;
-      options.format = FORMAT_TXT;
-      options.candy_mode = mode;
-      ASSERT_EQ(SubtitleFormats::Parse(chain_text(*c.texts).c_str(), list, options), 0);
-      EXPECT_EQ((list.flags & LIST_CANDY) != 0, c.on[mode]);
-      const Subtitle* second = list.at(1);
-      if (c.on[mode]) {
-        EXPECT_FALSE(second->paints.empty());
-        EXPECT_EQ(second->paints.front().mask & PAINT_COLOR, PAINT_COLOR);
-      } else {
-        EXPECT_TRUE(second->paints.empty());
-        EXPECT_EQ(second->display_text, second->source_text);
-      }
+    std::vector<std::string> header = {"#*@+-", "*Ann: hi", "@Bob: yo"};
+    std::vector<std::string> detected = alternating(40, 0);
+    detected.insert(detected.begin(), "first");
+    std::vector<std::string> unmarked = {"one (two)", "three"};
+    const struct {
+        const std::vector<std::string>* texts;
+        bool on[4];  // off, always, auto, strict
+    } cases[] = {{&header, {false, true, true, true}},
+                 {&detected, {false, true, true, false}},
+                 {&unmarked, {false, true, false, false}}};
+    for (const auto& c : cases) {
+        for (int mode = 0; mode < 4; ++mode) {
+            SCOPED_TRACE(c.texts->front() + " mode " + std::to_string(mode));
+            SubList list;
+            list.flags = mode == 0 ? LIST_CANDY : 0;  // the flag is decided, not kept
+            ParseOptions options;
+            options.format = FORMAT_TXT;
+            options.candy_mode = mode;
+            ASSERT_EQ(SubtitleFormats::Parse(chain_text(*c.texts).c_str(), list, options), 0);
+            EXPECT_EQ((list.flags & LIST_CANDY) != 0, c.on[mode]);
+            const Subtitle* second = list.at(1);
+            if (c.on[mode]) {
+                EXPECT_FALSE(second->paints.empty());
+                EXPECT_EQ(second->paints.front().mask & PAINT_COLOR, PAINT_COLOR);
+            } else {
+                EXPECT_TRUE(second->paints.empty());
+                EXPECT_EQ(second->display_text, second->source_text);
+            }
+        }
     }
-  }
 }
 
 // In the auto mode the first subtitle starts in the initial colour, not in the colour the
 // detection pass ended with.
 TEST(CandyFormat, AutoModeStartsInInitialColour) {
-  std::vector<std::string> texts = {"opening words"};
-  for (const std::string& t : alternating(40, 0)) texts.push_back(t);
-  texts.push_back("@Bob: the end");
-  SubList list;
-  ParseOptions options;
-  options.format = FORMAT_TXT;
-  options.candy_mode = CANDY_AUTO;
-  ASSERT_EQ(SubtitleFormats::Parse(chain_text(texts).c_str(), list, options), 0);
-  ASSERT_TRUE(list.flags & LIST_CANDY);
-  EXPECT_EQ(color_runs(list.at(0)->paints), "0:0");
-  EXPECT_EQ(color_runs(list.at(list.count() - 1)->paints), "0:1");
+    std::vector<std::string> texts = {"opening words"};
+    for (const std::string& t : alternating(40, 0)) texts.push_back(t);
+    texts.push_back("@Bob: the end");
+    SubList list;
+    ParseOptions options;
+    options.format = FORMAT_TXT;
+    options.candy_mode = CANDY_AUTO;
+    ASSERT_EQ(SubtitleFormats::Parse(chain_text(texts).c_str(), list, options), 0);
+    ASSERT_TRUE(list.flags & LIST_CANDY);
+    EXPECT_EQ(color_runs(list.at(0)->paints), "0:0");
+    EXPECT_EQ(color_runs(list.at(list.count() - 1)->paints), "0:1");
 }
 
 TEST(CandyFormat, RecolouringTwiceGivesTheSameResult) {
-  SubList list = plain_list({"#*@+-", "*Ann: (aside) |3|x \\*y", "and {more}"});
-  ParseOptions options;
-  options.candy_mode = CANDY_ALWAYS;
-  ParseErrorList errors;
-  ASSERT_EQ(SubtitleFormats::Morph(list, options, errors), 0);
-  SubList again = list;
-  ASSERT_EQ(SubtitleFormats::Morph(again, options, errors), 0);
-  for (int i = 0; i < list.count(); ++i) {
-    EXPECT_EQ(list.at(i)->display_text, again.at(i)->display_text);
-    EXPECT_EQ(all_runs(list.at(i)->paints), all_runs(again.at(i)->paints));
-  }
-  EXPECT_EQ(list.at(1)->display_text, "-Ann: (aside) x *y");
+    SubList list = plain_list({"#*@+-", "*Ann: (aside) |3|x \\*y", "and {more}"});
+    ParseOptions options;
+    options.candy_mode = CANDY_ALWAYS;
+    ParseErrorList errors;
+    ASSERT_EQ(SubtitleFormats::Morph(list, options, errors), 0);
+    SubList again = list;
+    ASSERT_EQ(SubtitleFormats::Morph(again, options, errors), 0);
+    for (int i = 0; i < list.count(); ++i) {
+        EXPECT_EQ(list.at(i)->display_text, again.at(i)->display_text);
+        EXPECT_EQ(all_runs(list.at(i)->paints), all_runs(again.at(i)->paints));
+    }
+    EXPECT_EQ(list.at(1)->display_text, "-Ann: (aside) x *y");
 }
 
 }  // namespace
@@ -178,17 +183,17 @@ namespace {
 // Runs that end up between the backslashes of one run keep their order when the run is
 // halved at the end of the chain.
 TEST(CandyFormat, RunsStayInOrderThroughTheBackslashCollapse) {
-  const char* texts[] = {"\\\\|3|\\\\|4|\\\\\n", "\\\\<b>\\\\<i>\\\\\n", "a\\\\(b\\\\)\\\\*c\n"};
-  for (const char* text : texts) {
-    SCOPED_TRACE(text);
-    SubList list;
-    ParseOptions options;
-    options.format = FORMAT_TXT;
-    options.candy_mode = CANDY_ALWAYS;
-    ASSERT_EQ(SubtitleFormats::Parse(text, list, options), 0);
-    const Subtitle& s = *list.at(0);
-    EXPECT_TRUE(runs_in_order(s.paints, s.display_text.size())) << all_runs(s.paints);
-  }
+    const char* texts[] = {"\\\\|3|\\\\|4|\\\\\n", "\\\\<b>\\\\<i>\\\\\n", "a\\\\(b\\\\)\\\\*c\n"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        SubList list;
+        ParseOptions options;
+        options.format = FORMAT_TXT;
+        options.candy_mode = CANDY_ALWAYS;
+        ASSERT_EQ(SubtitleFormats::Parse(text, list, options), 0);
+        const Subtitle& s = *list.at(0);
+        EXPECT_TRUE(runs_in_order(s.paints, s.display_text.size())) << all_runs(s.paints);
+    }
 }
 
 }  // namespace

@@ -8,32 +8,34 @@
 namespace {
 
 struct Shown {
-  std::string text;
-  std::string runs;
-  int end_color;
+    std::string text;
+    std::string runs;
+    int end_color;
 };
 
 // What the chain shows for one text: the parser's edits, then the backslash collapse.
 Shown show(const std::string& text, int carried) {
-  CandyParseResult r = CandyParse(text, carried);
-  Subtitle sub = make_sub(text);
-  r.edits.shift_paints(r.runs);
-  r.edits.apply(sub.display_text);
-  sub.paints = r.runs;
-  ParseErrorList errors;
-  BSlashCollapser().morph(sub, errors, false);
-  return {sub.display_text, color_runs(sub.paints), r.end_color};
+    CandyParseResult r = CandyParse(text, carried);
+    Subtitle sub = make_sub(text);
+    r.edits.shift_paints(r.runs);
+    r.edits.apply(sub.display_text);
+    sub.paints = r.runs;
+    ParseErrorList errors;
+    BSlashCollapser().morph(sub, errors, false);
+    return {sub.display_text, color_runs(sub.paints), r.end_color};
 }
 
 struct Case {
-  const char* name;
-  int carried;
-  const char* in;
-  const char* shown;
-  const char* runs;
-  int end_color;
+    const char* name;
+    int carried;
+    const char* in;
+    const char* shown;
+    const char* runs;
+    int end_color;
 };
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const Case kCases[] = {
     {"marks on two lines", 0, "*Hello\n@Hi there", "-Hello\n-Hi there", "0:0 7:1", 1},
@@ -75,68 +77,67 @@ const Case kCases[] = {
 class CandyParseTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CandyParseTable, ShowsTextRunsAndEndColour) {
-  const Case& c = GetParam();
-  const Shown s = show(c.in, c.carried);
-  EXPECT_EQ(s.text, c.shown);
-  EXPECT_EQ(s.runs, c.runs);
-  EXPECT_EQ(s.end_color, c.end_color);
+    const Case& c = GetParam();
+    const Shown s = show(c.in, c.carried);
+    EXPECT_EQ(s.text, c.shown);
+    EXPECT_EQ(s.runs, c.runs);
+    EXPECT_EQ(s.end_color, c.end_color);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grammar, CandyParseTable, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n) {
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return n;
+                             std::string n = info.param.name;
+                             for (char& ch : n) {
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return n;
                          });
 
 // Every speaker mark: shown as a dash, or swallowed before "(".
 TEST(CandyParse, EverySpeakerMark) {
-  const struct {
-    char mark;
-    int slot;
-  } marks[] = {{'*', 0}, {'@', 1}, {'+', 2}, {'-', 3}, {'~', 5}, {'^', 6}, {'`', 7}};
-  for (const auto& m : marks) {
-    SCOPED_TRACE(std::string(1, m.mark));
-    Shown s = show(std::string(1, m.mark) + "a", 255);
-    EXPECT_EQ(s.text, "-a");
-    EXPECT_EQ(s.runs, "0:" + std::to_string(m.slot));
-    EXPECT_EQ(s.end_color, m.slot);
-    s = show(std::string("x. ") + m.mark + "(a) b", 255);
-    EXPECT_EQ(s.text, "x. (a) b");
-    EXPECT_EQ(s.runs, "0:255 3:" + std::to_string(m.slot));
-    EXPECT_EQ(speaker_mark_slot(static_cast<unsigned char>(m.mark)), m.slot);
-  }
-  EXPECT_EQ(speaker_mark_slot('#'), -1);
+    const struct {
+        char mark;
+        int slot;
+    } marks[] = {{'*', 0}, {'@', 1}, {'+', 2}, {'-', 3}, {'~', 5}, {'^', 6}, {'`', 7}};
+    for (const auto& m : marks) {
+        SCOPED_TRACE(std::string(1, m.mark));
+        Shown s = show(std::string(1, m.mark) + "a", 255);
+        EXPECT_EQ(s.text, "-a");
+        EXPECT_EQ(s.runs, "0:" + std::to_string(m.slot));
+        EXPECT_EQ(s.end_color, m.slot);
+        s = show(std::string("x. ") + m.mark + "(a) b", 255);
+        EXPECT_EQ(s.text, "x. (a) b");
+        EXPECT_EQ(s.runs, "0:255 3:" + std::to_string(m.slot));
+        EXPECT_EQ(speaker_mark_slot(static_cast<unsigned char>(m.mark)), m.slot);
+    }
+    EXPECT_EQ(speaker_mark_slot('#'), -1);
 }
 
 // The parser's consistency checks log and go on with the character as plain text.
 TEST(CandyParse, InternalErrorsLogAndContinue) {
-  PHSet bare;
-  testing::internal::CaptureStderr();
-  ActionResult r = bare.step("\xC3\xA9z", 0);
-  std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(r.skip, 2);
-  EXPECT_FALSE(r.pop);
-  EXPECT_EQ(r.push, nullptr);
-  EXPECT_NE(log.find("(PHSet::fallback) no handler matches.\n"), std::string::npos) << log;
+    PHSet bare;
+    testing::internal::CaptureStderr();
+    ActionResult r = bare.step("\xC3\xA9z", 0);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.skip, 2);
+    EXPECT_FALSE(r.pop);
+    EXPECT_EQ(r.push, nullptr);
+    EXPECT_NE(log.find("(PHSet::fallback) no handler matches.\n"), std::string::npos) << log;
 
-  CandyParseContext ctx(0);
-  HSMarks marks(&ctx);
-  phDudeMark dude;
-  phDudeParenthMark dude_paren;
-  testing::internal::CaptureStderr();
-  r = dude.action("x", 0, 1, marks);
-  EXPECT_EQ(r.skip, 1);
-  r = dude_paren.action("xy", 0, 2, marks);
-  EXPECT_EQ(r.skip, 1);
-  log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("phDudeMark::action called on something weird!"), std::string::npos);
-  EXPECT_NE(log.find("phDudeParenthMark::action called on something weird!"),
-            std::string::npos);
-  EXPECT_TRUE(ctx.runs.empty());
-  EXPECT_TRUE(ctx.edits.edits.empty());
+    CandyParseContext ctx(0);
+    HSMarks marks(&ctx);
+    phDudeMark dude;
+    phDudeParenthMark dude_paren;
+    testing::internal::CaptureStderr();
+    r = dude.action("x", 0, 1, marks);
+    EXPECT_EQ(r.skip, 1);
+    r = dude_paren.action("xy", 0, 2, marks);
+    EXPECT_EQ(r.skip, 1);
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("phDudeMark::action called on something weird!"), std::string::npos);
+    EXPECT_NE(log.find("phDudeParenthMark::action called on something weird!"), std::string::npos);
+    EXPECT_TRUE(ctx.runs.empty());
+    EXPECT_TRUE(ctx.edits.edits.empty());
 }
 
 }  // namespace

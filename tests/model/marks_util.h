@@ -10,45 +10,45 @@
 
 // "position:colour" of every colour run, blank separated.
 inline std::string color_runs(const std::vector<Paint>& runs) {
-  std::string out;
-  for (const Paint& r : runs) {
-    if (!(r.mask & PAINT_COLOR)) continue;
-    if (!out.empty()) out += ' ';
-    out += std::to_string(r.position) + ":" + std::to_string(r.color);
-  }
-  return out;
+    std::string out;
+    for (const Paint& r : runs) {
+        if (!(r.mask & PAINT_COLOR)) continue;
+        if (!out.empty()) out += ' ';
+        out += std::to_string(r.position) + ":" + std::to_string(r.color);
+    }
+    return out;
 }
 
 // Every run as "position:values/mask:colour".
 inline std::string all_runs(const std::vector<Paint>& runs) {
-  std::string out;
-  for (const Paint& r : runs) {
-    if (!out.empty()) out += ' ';
-    out += std::to_string(r.position) + ":" + std::to_string(r.values) + "/" +
-           std::to_string(r.mask) + ":" + std::to_string(r.color);
-  }
-  return out;
+    std::string out;
+    for (const Paint& r : runs) {
+        if (!out.empty()) out += ' ';
+        out += std::to_string(r.position) + ":" + std::to_string(r.values) + "/" +
+               std::to_string(r.mask) + ":" + std::to_string(r.color);
+    }
+    return out;
 }
 
 // The style of every byte of a text: runs merged in list order up to the byte.
 inline std::vector<Paint> byte_styles(const std::string& text, const std::vector<Paint>& runs) {
-  std::vector<Paint> out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    Paint s;
-    s.color = PAINT_DEFAULT_COLOR;
-    for (const Paint& r : runs) {
-      if (r.position > static_cast<int>(i)) break;
-      Paint::merge_into(s, r);
+    std::vector<Paint> out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        Paint s;
+        s.color = PAINT_DEFAULT_COLOR;
+        for (const Paint& r : runs) {
+            if (r.position > static_cast<int>(i)) break;
+            Paint::merge_into(s, r);
+        }
+        out.push_back(s);
     }
-    out.push_back(s);
-  }
-  return out;
+    return out;
 }
 
 inline Subtitle make_sub(const std::string& text, std::uint32_t flags = 0) {
-  Subtitle s;
-  s.source_text = text;
-  s.display_text = text;
-  s.flags = flags;
-  return s;
+    Subtitle s;
+    s.source_text = text;
+    s.display_text = text;
+    s.flags = flags;
+    return s;
 }

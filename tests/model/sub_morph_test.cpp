@@ -139,9 +139,9 @@ TEST(BSlashCollapser, MatchesTheComposedEditOfItsDeletions) {
                 continue;
             }
             size_t k = 0;
-            while (i + k < text.size() && text[i + k] == '\\')
-                ++k;
-            edits.add(std::make_shared<SimpleMEdit>(static_cast<int>(i), static_cast<int>((k + 1) / 2)));
+            while (i + k < text.size() && text[i + k] == '\\') ++k;
+            edits.add(
+                std::make_shared<SimpleMEdit>(static_cast<int>(i), static_cast<int>((k + 1) / 2)));
             i += k;
         }
         std::string expected_text = text;

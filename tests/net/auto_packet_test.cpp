@@ -102,12 +102,14 @@ TEST(FileBody, PasteIntoTooLittleSpaceIsLoggedAndWritesNoData) {
     std::uint8_t* cursor = buf;
     int space = 16;
     int written = 0;
-    const std::string log = captured_log(
-        [&] { written = FileBodyPacketDef.fields[1]->Serialize(p, cursor, space); });
+    const std::string log =
+        captured_log([&] { written = FileBodyPacketDef.fields[1]->Serialize(p, cursor, space); });
     EXPECT_EQ(8, written);
     EXPECT_EQ(buf + 8, cursor);
-    EXPECT_NE(std::string::npos,
-              log.find("(NetChunk::PasteData) Destination not big enough! dstLen = 8, source length = 16\n"));
+    EXPECT_NE(
+        std::string::npos,
+        log.find(
+            "(NetChunk::PasteData) Destination not big enough! dstLen = 8, source length = 16\n"));
 }
 
 TEST(FileBody, Overlap) {
@@ -115,8 +117,9 @@ TEST(FileBody, Overlap) {
         std::uint32_t aOff, aLen, bOff, bLen;
         bool overlap;
     } cases[] = {
-        {0, 460, 460, 460, false}, {0, 461, 460, 10, true}, {460, 10, 0, 461, true},
-        {460, 10, 0, 460, false},  {5, 0, 5, 10, true},     {5, 10, 5, 0, false},  // equal offsets: b's comes first
+        {0, 460, 460, 460, false}, {0, 461, 460, 10, true},
+        {460, 10, 0, 461, true},   {460, 10, 0, 460, false},
+        {5, 0, 5, 10, true},       {5, 10, 5, 0, false},  // equal offsets: b's comes first
         {100, 0, 100, 0, false},
     };
     for (const Case& c : cases) {

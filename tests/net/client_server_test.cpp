@@ -75,7 +75,8 @@ TEST(ClientServer, SubtitleFilesUpAndDown) {
     ASSERT_TRUE(op.connect(server.port(), "driver", "d-pw"));
     ASSERT_TRUE(op.heard.wait_for("state 2"));
     std::string text;
-    for (int i = 1; i <= 300; ++i) text += std::to_string(i) + "\nSubtitle number " + std::to_string(i) + "\n\n";
+    for (int i = 1; i <= 300; ++i)
+        text += std::to_string(i) + "\nSubtitle number " + std::to_string(i) + "\n\n";
     ASSERT_GT(text.size(), 460u * 10);
     ASSERT_TRUE(op.client.SendSubtitles(text));
     for (int i = 0; i < 300 && server.uploaded().empty(); ++i)

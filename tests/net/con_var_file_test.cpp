@@ -41,16 +41,20 @@ struct FileFixture : ::testing::Test {
             if (s.type() == type) out.push_back(s);
         return out;
     }
-    static const UdpPacketFileBody& body(const Sent& s) { return static_cast<const UdpPacketFileBody&>(s.p()); }
+    static const UdpPacketFileBody& body(const Sent& s) {
+        return static_cast<const UdpPacketFileBody&>(s.p());
+    }
     bool upload(const std::string& bytes) {
         return con->fileOutVar.SendData(static_cast<std::uint32_t>(bytes.size()),
                                         reinterpret_cast<const std::uint8_t*>(bytes.data()));
     }
     // A piece of a file the server sends.
-    void piece(std::uint32_t id, std::uint32_t number, std::uint32_t offset, const std::string& bytes) {
+    void piece(std::uint32_t id, std::uint32_t number, std::uint32_t offset,
+               const std::string& bytes) {
         NetChunk chunk;
         chunk.dstOffset = offset;
-        chunk.SetBorrowed(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+        chunk.SetBorrowed(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                          static_cast<std::uint32_t>(bytes.size()));
         UdpPacketFileBody b(id, &chunk, number);
         receive(b);
     }
@@ -87,7 +91,8 @@ TEST_F(FileFixture, UploadInPiecesOfAtMost460) {
         EXPECT_EQ(body(pieces[i]).data.length, lengths[i]);
         EXPECT_EQ(body(pieces[i]).data.dstOffset, offsets[i]);
         EXPECT_EQ(body(pieces[i]).id, h.id);
-        rebuilt.replace(offsets[i], lengths[i], reinterpret_cast<const char*>(body(pieces[i]).data.data), lengths[i]);
+        rebuilt.replace(offsets[i], lengths[i],
+                        reinterpret_cast<const char*>(body(pieces[i]).data.data), lengths[i]);
     }
     EXPECT_EQ(rebuilt, file);
     ack(pieces[1]);
@@ -96,11 +101,13 @@ TEST_F(FileFixture, UploadInPiecesOfAtMost460) {
     EXPECT_EQ(con->fileOutVar.acked, 920u);
     ack(pieces[2]);
     EXPECT_EQ(con->fileOutVar.acked, 1001u);
-    EXPECT_EQ(con->fileOutVar.whole.data, nullptr) << "the copy is freed once everything is acknowledged";
+    EXPECT_EQ(con->fileOutVar.whole.data, nullptr)
+        << "the copy is freed once everything is acknowledged";
     const std::string idText = std::to_string(h.id);
     EXPECT_EQ(link.listener.progress,
-              (std::vector<std::string>{"file 1 " + idText + " 1 0 1001", "file 1 " + idText + " 1 460 1001",
-                                        "file 1 " + idText + " 1 920 1001", "file 1 " + idText + " 2 1001 1001"}));
+              (std::vector<std::string>{
+                  "file 1 " + idText + " 1 0 1001", "file 1 " + idText + " 1 460 1001",
+                  "file 1 " + idText + " 1 920 1001", "file 1 " + idText + " 2 1001 1001"}));
 }
 
 TEST_F(FileFixture, LengthLimitAndOddIds) {
@@ -176,8 +183,8 @@ TEST_F(FileFixture, DownloadOutOfOrderWithRepeatsRebuildsTheText) {
     EXPECT_EQ(con->fileInVar.current, 1001u);
     EXPECT_EQ(link.listener.take(), std::vector<std::string>{"subtitles " + file.substr(0, 1000)});
     EXPECT_EQ(link.listener.progress,
-              (std::vector<std::string>{"file 1 7 0 0 1001", "file 1 7 1 81 1001", "file 1 7 1 541 1001",
-                                        "file 1 7 2 1001 1001"}));
+              (std::vector<std::string>{"file 1 7 0 0 1001", "file 1 7 1 81 1001",
+                                        "file 1 7 1 541 1001", "file 1 7 2 1001 1001"}));
 }
 
 TEST_F(FileFixture, ReceiverRestartsAbortsAndRefuses) {

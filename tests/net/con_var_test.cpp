@@ -10,7 +10,9 @@
 
 namespace {
 
-NetTime t_ms(std::int64_t ms) { return ms_to_time(5000000 + ms); }
+NetTime t_ms(std::int64_t ms) {
+    return ms_to_time(5000000 + ms);
+}
 
 // Provides what a variable asks of its connection and keeps a copy of every packet sent.
 class RecordingCon : public ConVarConnection {

@@ -11,9 +11,9 @@ namespace {
 
 class TestClient : public LumoClient {
 public:
-    using LumoClient::LumoClient;
     using LumoClient::clock;
     using LumoClient::conPool;
+    using LumoClient::LumoClient;
 };
 
 struct ClientSim : ::testing::Test {
@@ -120,11 +120,10 @@ TEST_F(ClientSim, ServerShowsArriveOnceInOrderWhateverTheNetworkDoes) {
     };
     // Numbers as the server sent them, in the order the network delivers them.
     const Step steps[] = {
-        {1, 11, "show 11 b"},  // 0 is late
-        {0, 10, ""},           // older than 1: acknowledged, not shown
-        {2, 12, "show 12 c"},
-        {2, 12, ""},           // repeated
-        {4, -2, "show -2 "},   // 3 lost for good
+        {1, 11, "show 11 b"},               // 0 is late
+        {0, 10, ""},                        // older than 1: acknowledged, not shown
+        {2, 12, "show 12 c"}, {2, 12, ""},  // repeated
+        {4, -2, "show -2 "},                // 3 lost for good
         {3, 13, ""},
     };
     const char* texts[] = {"a", "b", "c", "d", ""};
@@ -186,9 +185,12 @@ TEST_F(ClientSim, NothingIsSentWhileNotConnected) {
     };
     PlayerState state;
     const Case cases[] = {
-        {"show", [&] { return client->SendShow(1, "x"); }, "Asked to send Show message but not connected."},
-        {"play", [&] { return client->SendPlayerState(state); }, "Asked to send Play message but not connected."},
-        {"subs", [&] { return client->SendSubtitles("1\n"); }, "Asked to send Subtitles but not connected."},
+        {"show", [&] { return client->SendShow(1, "x"); },
+         "Asked to send Show message but not connected."},
+        {"play", [&] { return client->SendPlayerState(state); },
+         "Asked to send Play message but not connected."},
+        {"subs", [&] { return client->SendSubtitles("1\n"); },
+         "Asked to send Subtitles but not connected."},
     };
     for (int phase = 0; phase < 2; ++phase) {
         if (phase == 1) {  // connecting is not connected either
@@ -326,8 +328,10 @@ TEST_F(ClientSim, ByeAcknowledgementWhileConnectedIsIgnored) {
     UdpPacketBye bye(1);
     bye.flags = PACKET_FLAG_ACK;
     const std::string log = captured_log([&] { deliver(bye); });
-    EXPECT_NE(log.find("A connection acknowledged my bye, even thou it isn't disconnecting! Ignoring it."),
-              std::string::npos);
+    EXPECT_NE(
+        log.find(
+            "A connection acknowledged my bye, even thou it isn't disconnecting! Ignoring it."),
+        std::string::npos);
     EXPECT_TRUE(heard.take().empty());
     EXPECT_EQ(client->CurrentState(), CON_CONNECTED);
 }
@@ -378,7 +382,8 @@ TEST(ResolverTest, ServerTexts) {
         DNSResolver resolver(io);
         Resolved r;
         bool started = false;
-        const std::string log = captured_log([&] { started = resolver.ResolveToUdp(c.text, &Resolved::fn, &r); });
+        const std::string log =
+            captured_log([&] { started = resolver.ResolveToUdp(c.text, &Resolved::fn, &r); });
         EXPECT_EQ(started, c.starts);
         if (*c.log) {
             EXPECT_NE(log.find(c.log), std::string::npos) << log;
@@ -394,7 +399,8 @@ TEST(ResolverTest, ServerTexts) {
     }
     boost::asio::io_context io;
     DNSResolver resolver(io);
-    const std::string log = captured_log([&] { EXPECT_FALSE(resolver.ResolveToUdp("127.0.0.1", nullptr, nullptr)); });
+    const std::string log =
+        captured_log([&] { EXPECT_FALSE(resolver.ResolveToUdp("127.0.0.1", nullptr, nullptr)); });
     EXPECT_NE(log.find("_resolvedFn == NULL."), std::string::npos);
 }
 
@@ -430,7 +436,8 @@ TEST_F(ClientSim, SubtitlesGoOutWithTheirTerminatingNul) {
     const auto& piece = static_cast<UdpPacketFileBody&>(pieces[0].p());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(piece.data.data), piece.data.length),
               std::string("1\nabc\n", 7));
-    const std::string log = captured_log([&] { EXPECT_FALSE(client->SendSubtitles(std::string(500000, 'x'))); });
+    const std::string log =
+        captured_log([&] { EXPECT_FALSE(client->SendSubtitles(std::string(500000, 'x'))); });
     EXPECT_NE(log.find("FAILED to send 500001 bytes"), std::string::npos);
 }
 

@@ -18,18 +18,24 @@ public:
     using LumoNode<ClientCon>::conPool;
     using LumoNode<ClientCon>::userPool;
 
-    void OnConAdded(const ConHandle& c) override { events.push_back("added " + std::to_string(c ? c->id : 0)); }
+    void OnConAdded(const ConHandle& c) override {
+        events.push_back("added " + std::to_string(c ? c->id : 0));
+    }
     void OnConRemoved(const ConHandle& c, std::int32_t reason) override {
         events.push_back("removed " + std::to_string(c->id) + " reason " + std::to_string(reason));
     }
-    void OnLogin(const ConHandle& c) override { events.push_back("login " + std::to_string(c->id)); }
+    void OnLogin(const ConHandle& c) override {
+        events.push_back("login " + std::to_string(c->id));
+    }
     Emitter& ReportListener() override { return listener; }
 
     RecordingEmitter listener;
     std::vector<std::string> events;
 };
 
-NetTime at(std::int64_t ms) { return ms_to_time(200000000 + ms); }
+NetTime at(std::int64_t ms) {
+    return ms_to_time(200000000 + ms);
+}
 
 TEST(ClockSyncTest, OffsetMovesOnlyWhenThePeerIsOutsideTheRoundTrip) {
     struct Case {
@@ -38,12 +44,12 @@ TEST(ClockSyncTest, OffsetMovesOnlyWhenThePeerIsOutsideTheRoundTrip) {
         std::int64_t offset;
     };
     const Case cases[] = {
-        {-100, -50, 0, false, 0},      // inside [orig, now]
-        {-100, -100, 0, false, 0},     // on the edges
+        {-100, -50, 0, false, 0},   // inside [orig, now]
+        {-100, -100, 0, false, 0},  // on the edges
         {-100, 0, 0, false, 0},
-        {-100, 1000, 0, true, 1050},   // 1000 ms after now, orig 100 ms before: +1000 + 50
-        {-100, -300, 0, true, -250},   // before orig: midpoint -50
-        {-101, 1000, 0, true, 1051},   // rtt 101, half 50 (truncated), midpoint -51
+        {-100, 1000, 0, true, 1050},  // 1000 ms after now, orig 100 ms before: +1000 + 50
+        {-100, -300, 0, true, -250},  // before orig: midpoint -50
+        {-101, 1000, 0, true, 1051},  // rtt 101, half 50 (truncated), midpoint -51
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ackSent);
@@ -116,20 +122,25 @@ TEST(ConPoolTest, IdsCountOnAcrossClearsAndEndpointsAreUnique) {
     EXPECT_EQ(a->id, 1u);
     EXPECT_EQ(b->id, 2u);
     std::string log = captured_log([&] { EXPECT_FALSE(node.conPool.AddCon(loopback(1))); });
-    EXPECT_NE(log.find("A Con(nection) with this endpoint already exists: Con: id=1"), std::string::npos);
+    EXPECT_NE(log.find("A Con(nection) with this endpoint already exists: Con: id=1"),
+              std::string::npos);
     // The node's addCon hands back the existing one instead.
     log = captured_log([&] { EXPECT_EQ(node.addCon(loopback(2)), b); });
-    EXPECT_NE(log.find("Cannot add two con(nection)s from the same endpoint (127.0.0.1:2)."), std::string::npos);
+    EXPECT_NE(log.find("Cannot add two con(nection)s from the same endpoint (127.0.0.1:2)."),
+              std::string::npos);
     node.conPool.Clear();
     EXPECT_EQ(node.ConCount(), 0u);
     EXPECT_EQ(a.use_count(), 1) << "the pool let go of its handles";
     EXPECT_EQ(node.conPool.AddCon(loopback(1))->id, 3u);
     log = captured_log([&] { EXPECT_FALSE(node.conPool.RemCon(loopback(9))); });
-    EXPECT_NE(log.find("Trying to delete a con(nection) that doesn't exist. Endpoint: 127.0.0.1:9."),
-              std::string::npos);
+    EXPECT_NE(
+        log.find("Trying to delete a con(nection) that doesn't exist. Endpoint: 127.0.0.1:9."),
+        std::string::npos);
     log = captured_log([&] { node.remCon(nullptr); });
-    EXPECT_NE(log.find("(NodeConPool<class ClientCon>::RemCon) Trying to delete a NULL con(nection)."),
-              std::string::npos) << log;
+    EXPECT_NE(
+        log.find("(NodeConPool<class ClientCon>::RemCon) Trying to delete a NULL con(nection)."),
+        std::string::npos)
+        << log;
     // ForEach: 2 removes, 1 ends the walk.
     node.conPool.AddCon(loopback(4));
     node.conPool.AddCon(loopback(5));
@@ -182,7 +193,8 @@ TEST_F(HandNode, UnknownSenderGetsAConnectionWithoutUserAndNoSay) {
     ASSERT_TRUE(con);
     EXPECT_EQ(con->user, nullptr);
     EXPECT_EQ(node->events, std::vector<std::string>{"added 1"});
-    EXPECT_EQ(node->ClockOffset(), 0) << "an ACK on the connection it created does not touch the clock";
+    EXPECT_EQ(node->ClockOffset(), 0)
+        << "an ACK on the connection it created does not touch the clock";
     EXPECT_TRUE(node->listener.take().empty());
     EXPECT_TRUE(wire.take().empty());
     EXPECT_NE(log.find("without a user!"), std::string::npos);
@@ -239,7 +251,8 @@ TEST_F(HandNode, RejectedDatagramsChangeNothingAndHostileOnesNeverCrash) {
             if (i % 2) {
                 d = base;
                 d.resize(20 + rng() % 480, 0);
-                for (std::size_t k = 20; k < d.size(); ++k) d[k] = static_cast<std::uint8_t>(byte(rng));
+                for (std::size_t k = 20; k < d.size(); ++k)
+                    d[k] = static_cast<std::uint8_t>(byte(rng));
                 d[16] = static_cast<std::uint8_t>(rng() % 14);
                 d[17] = static_cast<std::uint8_t>(rng() % 4);
                 UdpPacketHeader h(static_cast<std::uint32_t>(rng()), d[16], "x", d[17]);

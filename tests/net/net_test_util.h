@@ -21,7 +21,9 @@ inline Bytes operator+(Bytes a, const Bytes& b) {
     return a;
 }
 
-inline Bytes repeat(int value, int count) { return Bytes(count, static_cast<std::uint8_t>(value)); }
+inline Bytes repeat(int value, int count) {
+    return Bytes(count, static_cast<std::uint8_t>(value));
+}
 
 // Everything the code under test writes to the diagnostic log while f runs.
 template <class F>

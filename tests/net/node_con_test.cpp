@@ -41,9 +41,12 @@ struct ConFixture : ::testing::Test {
 TEST(NodeUserPoolTest, NamesAreUniqueAndExactAndPasswordsNeverShown) {
     NodeUserPool pool;
     ASSERT_NE(pool.AddUser(NodeUser{"desk", "Secret1", 3}), nullptr);
-    std::string log = captured_log([&] { EXPECT_EQ(pool.AddUser(NodeUser{"desk", "other", 9}), nullptr); });
+    std::string log = captured_log([&] {
+        EXPECT_EQ(pool.AddUser(NodeUser{"desk", "other", 9}), nullptr);
+    });
     EXPECT_NE(log.find("User already exists: NodeUser: name: desk,perms: 3,pwd: \"...\""),
-              std::string::npos) << log;
+              std::string::npos)
+        << log;
     EXPECT_EQ(log.find("Secret1"), std::string::npos);
     EXPECT_EQ(pool.size(), 1u);
     EXPECT_EQ(pool.FindUser("desk")->perms, 3u);
@@ -63,8 +66,11 @@ TEST_F(ConFixture, KeepAliveAndDeathBySilence) {
         bool touch;
         bool dead;
     };
-    const Case cases[] = {{4999, false, false}, {5000, false, false}, {5001, true, false},
-                          {15000, true, false}, {15001, false, true}};
+    const Case cases[] = {{4999, false, false},
+                          {5000, false, false},
+                          {5001, true, false},
+                          {15000, true, false},
+                          {15001, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.silent);
         SetUp();
@@ -152,7 +158,8 @@ TEST_F(ConFixture, EveryKnownTypeRefreshesLiveness) {
         UdpPacketHeader h(0, PT_LOAD, "Load", 0);
         h.SerializeHeader(loadBytes.data());
     }
-    ASSERT_EQ(PacketReader::Read(loadBytes.data(), static_cast<int>(loadBytes.size()), load), PT_LOAD);
+    ASSERT_EQ(PacketReader::Read(loadBytes.data(), static_cast<int>(loadBytes.size()), load),
+              PT_LOAD);
     link.clock.advance(14000);
     con->Dispatch(*load.get());
     link.clock.advance(14000);
@@ -182,14 +189,18 @@ TEST_F(ConFixture, Texts) {
     EXPECT_EQ(out, "Con: id=1,<no user>,addr=127.0.0.1:9876");
     out.clear();
     con->ToString(out, ",", true);
-    EXPECT_EQ(out, "Con: id=1,<no user>,addr=127.0.0.1:9876,Subtitles Out: FileOut:,id=0,role=1,total=0,acked=0,,"
-                   "Subtitles In: FileIn:,id=0,role=1,total=0,current=0,");
+    EXPECT_EQ(out,
+              "Con: id=1,<no user>,addr=127.0.0.1:9876,Subtitles Out: "
+              "FileOut:,id=0,role=1,total=0,acked=0,,"
+              "Subtitles In: FileIn:,id=0,role=1,total=0,current=0,");
     NodeUser secret{"server", "pw", 15};
     con->user = &secret;
     con->protocolVersion = 2;
     out.clear();
     con->NodeCon::ToString(out, ", ", false);
-    EXPECT_EQ(out, "Con: id=1, name=\"server\", rights=0xf, addr=127.0.0.1:9876, venue=\"\", alive=TRUE,ver=2");
+    EXPECT_EQ(out,
+              "Con: id=1, name=\"server\", rights=0xf, addr=127.0.0.1:9876, venue=\"\", "
+              "alive=TRUE,ver=2");
 }
 
 TEST_F(ConFixture, ShowsAndPermsReachTheListenerOncePerNumber) {
@@ -202,8 +213,8 @@ TEST_F(ConFixture, ShowsAndPermsReachTheListenerOncePerNumber) {
     };
     const Step steps[] = {
         {7, 3, "three", "show 3 three"},
-        {7, 3, "three", ""},   // duplicate: acknowledged again, not reported
-        {6, 2, "old", ""},     // older: acknowledged, not reported
+        {7, 3, "three", ""},  // duplicate: acknowledged again, not reported
+        {6, 2, "old", ""},    // older: acknowledged, not reported
         {8, -2, "", "show -2 "},
         {9, -1, "free", "show -1 free"},
     };

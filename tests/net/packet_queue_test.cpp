@@ -6,7 +6,9 @@
 
 namespace {
 
-NetTime t_ms(std::int64_t ms) { return ms_to_time(1000000 + ms); }
+NetTime t_ms(std::int64_t ms) {
+    return ms_to_time(1000000 + ms);
+}
 
 UdpPacketShow show(std::uint32_t number, bool ack = false, std::int64_t sentMs = 0) {
     UdpPacketShow p(number, 1, "x");
@@ -72,7 +74,7 @@ TEST(OTOPQueue, AcknowledgementsAndResends) {
         {4, 0, false},  // older than what was sent
         {9, 0, false},  // never sent: must not stop the resends
         {5, 1, true},
-        {5, 0, true},   // a second ACK
+        {5, 0, true},  // a second ACK
     };
     for (const Step& s : steps) {
         UdpPacketShow ack = show(s.ackNumber, true);

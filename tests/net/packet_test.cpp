@@ -32,7 +32,9 @@ Bytes raw_datagram(int type, const Bytes& body, std::uint32_t number = 1, int fl
     return d + body;
 }
 
-NetTime at_ms(std::int64_t ms) { return ms_to_time(ms); }
+NetTime at_ms(std::int64_t ms) {
+    return ms_to_time(ms);
+}
 
 Bytes pd(double v) {
     Bytes b(10);
@@ -62,7 +64,8 @@ TEST(Header, TimesAndFlagsOnTheWire) {
     t.orig = at_ms(0);
     t.flags = PACKET_FLAG_ACK;
     const Bytes d = datagram_of(t);
-    EXPECT_EQ(bytes({1, 2, 3, 4, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 4, 1}), Bytes(d.begin(), d.begin() + 18));
+    EXPECT_EQ(bytes({1, 2, 3, 4, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 4, 1}),
+              Bytes(d.begin(), d.begin() + 18));
 
     PacketSlot slot;
     ASSERT_EQ(PT_TOUCH, PacketReader::Read(d.data(), static_cast<int>(d.size()), slot));
@@ -126,8 +129,8 @@ std::vector<BodyCase> body_cases() {
                  bytes({0xFF, 0xFF, 0xFF, 0xFF})});
     c.push_back({"Bye", [](PacketSlot& s) { s.Emplace<UdpPacketBye>(1); }, Bytes()});
     c.push_back({"Touch", [](PacketSlot& s) { s.Emplace<UdpPacketTouch>(1); }, Bytes()});
-    c.push_back({"Perms", [](PacketSlot& s) { s.Emplace<UdpPacketPerms>(1, 15); },
-                 bytes({15, 0, 0, 0})});
+    c.push_back(
+        {"Perms", [](PacketSlot& s) { s.Emplace<UdpPacketPerms>(1, 15); }, bytes({15, 0, 0, 0})});
     c.push_back({"Perms high bit", [](PacketSlot& s) { s.Emplace<UdpPacketPerms>(1, 0x80000001u); },
                  bytes({1, 0, 0, 0x80})});
     c.push_back({"Load", [](PacketSlot& s) { s.Emplace<UdpPacketLoad>()->fileId = 0x11223344; },
@@ -253,7 +256,8 @@ TEST(Body, CutStringsKeepWholeUtf8Characters) {
         {std::string(489, 'a') + "\xC3\xA9" + "tail", std::string(489, 'a') + "\xC3\xA9"},
         {std::string(488, 'a') + "\xF0\x9F\x98\x80" + "x", std::string(488, 'a')},
         {std::string(490, 'a') + "\xF0\x9F\x98\x80", std::string(490, 'a')},
-        {std::string(487, 'a') + "\xF0\x9F\x98\x80" + "x", std::string(487, 'a') + "\xF0\x9F\x98\x80"},
+        {std::string(487, 'a') + "\xF0\x9F\x98\x80" + "x",
+         std::string(487, 'a') + "\xF0\x9F\x98\x80"},
     };
     for (const Case& c : cases) {
         UdpPacketChat chat(1);
@@ -378,8 +382,8 @@ TEST(Reader, LoadFileIdAtOffset20) {
 
 TEST(Reader, FileBodyLengthMustFitTheDatagram) {
     PacketSlot slot;
-    const Bytes lying = raw_datagram(PT_FILE_BODY, bytes({9, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0}) +
-                                                       repeat('z', 10));
+    const Bytes lying =
+        raw_datagram(PT_FILE_BODY, bytes({9, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0}) + repeat('z', 10));
     EXPECT_EQ(0, PacketReader::Read(lying.data(), static_cast<int>(lying.size()), slot));
     EXPECT_FALSE(slot);
 
@@ -433,8 +437,16 @@ TEST(PortableDouble, GoldenEncodings) {
 }
 
 TEST(PortableDouble, RoundTrips) {
-    const double values[] = {1.0, -2.5, 0.1, 12.5, -1e-300, DBL_MAX, -DBL_MAX, DBL_MIN,
-                             std::numeric_limits<double>::denorm_min(), 123456789.123456789};
+    const double values[] = {1.0,
+                             -2.5,
+                             0.1,
+                             12.5,
+                             -1e-300,
+                             DBL_MAX,
+                             -DBL_MAX,
+                             DBL_MIN,
+                             std::numeric_limits<double>::denorm_min(),
+                             123456789.123456789};
     for (double v : values) {
         const Bytes b = pd(v);
         int consumed = 0;
@@ -546,7 +558,8 @@ TEST(Text, PasswordNeverInTheText) {
 }
 
 TEST(Text, ReceivedFileBody) {
-    const Bytes d = raw_datagram(PT_FILE_BODY, bytes({9, 0, 0, 0, 0xCC, 1, 0, 0, 3, 0, 0, 0, 'A', 'B', 'C'}));
+    const Bytes d =
+        raw_datagram(PT_FILE_BODY, bytes({9, 0, 0, 0, 0xCC, 1, 0, 0, 3, 0, 0, 0, 'A', 'B', 'C'}));
     PacketSlot slot;
     ASSERT_EQ(PT_FILE_BODY, PacketReader::Read(d.data(), static_cast<int>(d.size()), slot));
     std::string out;

@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string fixture(const std::string& name) { return std::string(LUMO_FIXTURES) + "/batch/" + name; }
+std::string fixture(const std::string& name) {
+    return std::string(LUMO_FIXTURES) + "/batch/" + name;
+}
 
 std::string with_line_ends(const std::string& text, const std::string& newline) {
     std::string out;
@@ -29,7 +31,9 @@ void write_file(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
 
 TEST(Batch, ByteExactInEveryLineEndForm) {
     struct Case {
@@ -52,11 +56,14 @@ TEST(Batch, ByteExactInEveryLineEndForm) {
             const std::string in = dir + "/" + c.input;
             write_file(in, with_line_ends(read_file(fixture(c.input)), nl));
             ProgramRun r = run_program(dir, home.dir(), "--to-srt-tags " + shell_quote(in));
-            SCOPED_TRACE(std::string(c.input) + " with line ends " + (nl[0] == '\r' ? (nl[1] ? "CRLF" : "CR") : (nl[1] ? "LFCR" : "LF")));
+            SCOPED_TRACE(std::string(c.input) + " with line ends " +
+                         (nl[0] == '\r' ? (nl[1] ? "CRLF" : "CR") : (nl[1] ? "LFCR" : "LF")));
             EXPECT_EQ(r.exit_code, 0) << r.err;
             EXPECT_EQ(r.out, "");
-            EXPECT_EQ(read_file(dir + "/" + c.out_name), with_line_ends(read_file(fixture(c.expected)), nl));
-            EXPECT_FALSE(exists(dir + (std::string(c.out_name) == "out.txt" ? "/out.srt" : "/out.txt")));
+            EXPECT_EQ(read_file(dir + "/" + c.out_name),
+                      with_line_ends(read_file(fixture(c.expected)), nl));
+            EXPECT_FALSE(
+                exists(dir + (std::string(c.out_name) == "out.txt" ? "/out.srt" : "/out.txt")));
         }
     }
     EXPECT_TRUE(exists(home.settings_file())) << "a batch run writes the settings at exit";
@@ -73,18 +80,21 @@ TEST(Batch, OutputNamesAndInputChoice) {
     };
     const Case cases[] = {
         // The timed list forces ".srt" on the name given.
-        {"--to-srt-tags " + shell_quote(fixture("timed.srt")) + " --output-file result.txt", "result.srt",
-         "timed.expected.srt", "result.txt"},
-        {"--output-file=conv --to-srt-tags " + shell_quote(fixture("marks.txt")), "conv.txt", "marks.expected.txt",
-         "conv"},
+        {"--to-srt-tags " + shell_quote(fixture("timed.srt")) + " --output-file result.txt",
+         "result.srt", "timed.expected.srt", "result.txt"},
+        {"--output-file=conv --to-srt-tags " + shell_quote(fixture("marks.txt")), "conv.txt",
+         "marks.expected.txt", "conv"},
         // Only the first input file is converted; the protocol is not checked in this mode.
-        {"--to-srt-tags --protocol 7 " + shell_quote(fixture("parts.txt")) + " " + shell_quote(fixture("timed.srt")),
+        {"--to-srt-tags --protocol 7 " + shell_quote(fixture("parts.txt")) + " " +
+             shell_quote(fixture("timed.srt")),
          "out.txt", "parts.expected.txt", "out.srt"},
-        {"--to-srt-tags --input-file " + shell_quote(fixture("parts.txt")) + " --output-file a.txt --output-file b.txt",
+        {"--to-srt-tags --input-file " + shell_quote(fixture("parts.txt")) +
+             " --output-file a.txt --output-file b.txt",
          "a.txt", "parts.expected.txt", "b.txt"},
     };
     for (const auto& c : cases) {
-        for (const char* f : {"result.srt", "result.txt", "conv.txt", "conv", "out.txt", "out.srt", "a.txt", "b.txt"})
+        for (const char* f : {"result.srt", "result.txt", "conv.txt", "conv", "out.txt", "out.srt",
+                              "a.txt", "b.txt"})
             std::filesystem::remove(dir + "/" + f);
         ProgramRun r = run_program(dir, dir, c.args);
         EXPECT_EQ(r.exit_code, 0) << c.args << "\n" << r.err;
@@ -111,8 +121,8 @@ TEST(Batch, FailuresExitWithOne) {
         {"--to-srt-tags folder.txt", 1, "", "Tried to open subtitles but: "},
         {"--to-srt-tags " + shell_quote(fixture("marks.txt")) + " --output-file folder", 1, "",
          "Tried to save subtitles but: "},
-        {"--to-srt-tags " + shell_quote(fixture("marks.txt")) + " --output-file no/such/dir/x.txt", 1, "",
-         "Tried to save subtitles but: Can't open file\n"},
+        {"--to-srt-tags " + shell_quote(fixture("marks.txt")) + " --output-file no/such/dir/x.txt",
+         1, "", "Tried to save subtitles but: Can't open file\n"},
         {"--help --to-srt-tags missing.txt", 0, nullptr, ""},
     };
     for (const auto& c : cases) {
@@ -130,7 +140,8 @@ TEST(Batch, FailuresExitWithOne) {
 TEST(Batch, PaletteAndDefaultColourFromTheSettings) {
     TempHome home;
     // Slot 0 an RGB colour, slot 1 a toolkit index (88, red), the title colour for 255.
-    home.write_settings({"candy-color-1:" + std::to_string(static_cast<int>(0x11223300u)), "candy-color-2:88",
+    home.write_settings({"candy-color-1:" + std::to_string(static_cast<int>(0x11223300u)),
+                         "candy-color-2:88",
                          "title-font-color:" + std::to_string(static_cast<int>(0xAABBCC00u))});
     const std::string dir = home.dir();
     write_file(dir + "/in.txt", "*first\n@second |255|default\n");

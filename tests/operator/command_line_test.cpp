@@ -37,9 +37,10 @@ Parsed run(std::vector<const char*> args) {
     r.password = cmd.password;
     r.server = cmd.server;
     r.protocol = cmd.protocol;
-    r.inputs = cmd.has("input-file")
-                   ? static_cast<int>(cmd.options["input-file"].as<std::vector<std::string>>().size())
-                   : 0;
+    r.inputs =
+        cmd.has("input-file")
+            ? static_cast<int>(cmd.options["input-file"].as<std::vector<std::string>>().size())
+            : 0;
     return r;
 }
 
@@ -49,13 +50,27 @@ TEST(CommandLine, Help) {
     EXPECT_FALSE(r.end_at_once);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("Lumora:\n", 0), 0u) << r.out;
-    const char* lines[] = {
-        "--help ", "show usage information", "--input-file arg", "input file", "--output-file arg",
-        "output file", "--to-srt-tags ", "Convert the color marks (*@+-~^`) in the input file to",
-        "tags used in .srt.", "--no-fullscreen", "Start in non-fullscreen mode.", "--server arg",
-        "network server address", "--user arg", "login user name", "--venue arg",
-        "network venue name of this instance", "--password arg", "network password",
-        "--protocol arg", "protocol version (1 or 2)"};
+    const char* lines[] = {"--help ",
+                           "show usage information",
+                           "--input-file arg",
+                           "input file",
+                           "--output-file arg",
+                           "output file",
+                           "--to-srt-tags ",
+                           "Convert the color marks (*@+-~^`) in the input file to",
+                           "tags used in .srt.",
+                           "--no-fullscreen",
+                           "Start in non-fullscreen mode.",
+                           "--server arg",
+                           "network server address",
+                           "--user arg",
+                           "login user name",
+                           "--venue arg",
+                           "network venue name of this instance",
+                           "--password arg",
+                           "network password",
+                           "--protocol arg",
+                           "protocol version (1 or 2)"};
     size_t at = 0;
     for (const char* l : lines) {
         size_t found = r.out.find(l, at);
@@ -94,8 +109,8 @@ TEST(CommandLine, UserInterfaceRuns) {
 }
 
 TEST(CommandLine, NetworkValuesFirstOneCounts) {
-    Parsed r = run({"--server", "one.example:9876", "--server=two", "--user", "anna", "--venue", "Brno",
-                 "--password", "pw1", "--password", "pw2"});
+    Parsed r = run({"--server", "one.example:9876", "--server=two", "--user", "anna", "--venue",
+                    "Brno", "--password", "pw1", "--password", "pw2"});
     EXPECT_EQ(r.result, -1);
     EXPECT_EQ(r.server, "one.example:9876");
     EXPECT_EQ(r.user, "anna");
@@ -117,7 +132,8 @@ TEST(CommandLine, BadProtocolEndsAtOnce) {
         Parsed r = run({arg.c_str()});
         EXPECT_EQ(r.result, 1);
         EXPECT_TRUE(r.end_at_once);
-        EXPECT_EQ(r.err, std::string("Valid protocol versions are 1 and 2, not ") + c.shown + ". Sorry, dude!\n");
+        EXPECT_EQ(r.err, std::string("Valid protocol versions are 1 and 2, not ") + c.shown +
+                             ". Sorry, dude!\n");
         EXPECT_EQ(r.out, "");
     }
 }
@@ -125,11 +141,11 @@ TEST(CommandLine, BadProtocolEndsAtOnce) {
 TEST(CommandLine, RefusedCommandLines) {
     const std::vector<std::vector<const char*>> cases = {
         {"--bogus"},
-        {"--server"},                        // value missing
-        {"--protocol", "two"},               // not a number
+        {"--server"},           // value missing
+        {"--protocol", "two"},  // not a number
         {"--protocol", "1", "--protocol", "2"},
-        {"-x"},                              // no short options
-        {"--pasword=hunter2"},               // a typo must not echo the secret
+        {"-x"},                 // no short options
+        {"--pasword=hunter2"},  // a typo must not echo the secret
         {"--help=yes"},
         {"--to-srt-tags", "in.txt", "--protocol", "x"},  // refused before any conversion
     };
@@ -164,19 +180,23 @@ Subtitle sub(const char* source, const char* display, PaintList paints, std::uin
 TEST(CommandLine, MarksBecomeTagsEachSubtitleOnItsOwn) {
     const char* args[] = {"lumoquill"};
     std::ostringstream out, err;
-    CommandLine cmd(1, args, {0x11111100u, 0x22222200u, 0x33333300u, 0x44444400u, 0x55555500u, 0x66666600u,
-                              0x77777700u, 0x88888800u},
+    CommandLine cmd(1, args,
+                    {0x11111100u, 0x22222200u, 0x33333300u, 0x44444400u, 0x55555500u, 0x66666600u,
+                     0x77777700u, 0x88888800u},
                     0xABCDEF00u, out, err);
     SubList list;
     // Bold and italic left open at the end of a subtitle end there.
-    list.append(sub("src1", "Hi there\nsecond", {run(0, PAINT_BOLD, PAINT_BOLD), run(3, PAINT_ITALIC, PAINT_ITALIC)}));
+    list.append(sub("src1", "Hi there\nsecond",
+                    {run(0, PAINT_BOLD, PAINT_BOLD), run(3, PAINT_ITALIC, PAINT_ITALIC)}));
     list.append(sub("src2", "plain next", {}));
     list.append(sub("# keep <me>", "# keep", {run(0, PAINT_BOLD, PAINT_BOLD)}, SUB_COMMENT));
-    list.append(sub("src3", "red, default, toolkit",
-                    {run(0, PAINT_COLOR, PAINT_COLOR, 2), run(5, PAINT_COLOR, PAINT_COLOR, PAINT_DEFAULT_COLOR),
-                     run(14, PAINT_COLOR, PAINT_COLOR, static_cast<int>(0x0000FF00u))}));
+    list.append(sub(
+        "src3", "red, default, toolkit",
+        {run(0, PAINT_COLOR, PAINT_COLOR, 2), run(5, PAINT_COLOR, PAINT_COLOR, PAINT_DEFAULT_COLOR),
+         run(14, PAINT_COLOR, PAINT_COLOR, static_cast<int>(0x0000FF00u))}));
     list.append(sub("src4", "", {}));
-    list.append(sub("src5", "<strike>", {run(0, PAINT_STRIKE | PAINT_UNDERLINE, PAINT_STRIKE | PAINT_UNDERLINE)}));
+    list.append(sub("src5", "<strike>",
+                    {run(0, PAINT_STRIKE | PAINT_UNDERLINE, PAINT_STRIKE | PAINT_UNDERLINE)}));
     EXPECT_EQ(convert_marks_to_srt_tags(cmd, list), 0);
     const char* want[] = {
         "<b>Hi <i>there</i></b>\n<i><b>second</i></b>",

@@ -233,8 +233,9 @@ TEST_F(HeartDoc, ReceivedFileReplacesWithoutQuestions) {
     h.toggle_mark(0);
     h.show_subtitle(0, "", false);
     hooks.net.clear();
-    h.load_network_subtitles("1\n00:00:01,000 --> 00:00:02,500\nRemote\n\n2\n00:00:03,000 --> 00:00:04,000\nTwo\n",
-                             "downloaded_subtitles");
+    h.load_network_subtitles(
+        "1\n00:00:01,000 --> 00:00:02,500\nRemote\n\n2\n00:00:03,000 --> 00:00:04,000\nTwo\n",
+        "downloaded_subtitles");
     EXPECT_TRUE(questions.empty());
     ASSERT_EQ(h.doc->subs->count(), 2);
     EXPECT_TRUE(h.doc->subs->flags & LIST_TIMED) << "format guessed from the content";
@@ -250,7 +251,8 @@ TEST_F(HeartDoc, ReceivedFileReplacesWithoutQuestions) {
 
 TEST_F(HeartDoc, EditingOneSubtitle) {
     h.doc->set_from_utf8(
-        "1\n00:00:10,000 --> 00:00:20,000\nfirst\n\n2\n00:00:30,000 --> 00:00:31,000\nsecond\n\n3\n00:00:40,000 --> "
+        "1\n00:00:10,000 --> 00:00:20,000\nfirst\n\n2\n00:00:30,000 --> "
+        "00:00:31,000\nsecond\n\n3\n00:00:40,000 --> "
         "00:00:41,000\nthird\n",
         "e.srt", ParseOptions{FORMAT_SRT, CANDY_OFF});
     h.on_document_changed();
@@ -321,7 +323,8 @@ TEST_F(HeartDoc, PaletteFileRoundTripAndFailures) {
         return chooser_ok;
     };
     h.prefs->load_path = dir;
-    for (int i = 0; i < 8; ++i) h.prefs->candy_colors[i] = 0x10203000u + (static_cast<unsigned>(i) << 8);
+    for (int i = 0; i < 8; ++i)
+        h.prefs->candy_colors[i] = 0x10203000u + (static_cast<unsigned>(i) << 8);
     const Fl_Color saved_slot3 = h.prefs->candy_colors[3];
     chosen = dir + "/palette.vxp";
     h.load_or_save_candy_colors(true);
@@ -350,7 +353,8 @@ TEST_F(HeartDoc, PaletteFileRoundTripAndFailures) {
         testing::internal::CaptureStderr();
         h.load_or_save_candy_colors(c.save);
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(log.find("Failed to load or save color config!") != std::string::npos, c.logged) << c.path;
+        EXPECT_EQ(log.find("Failed to load or save color config!") != std::string::npos, c.logged)
+            << c.path;
         EXPECT_EQ(h.prefs->candy_colors[7], 0x0094A1FDu) << "the colours stay";
     }
     EXPECT_FALSE(std::filesystem::exists(dir + "/cancelled.vxp"));
@@ -362,8 +366,8 @@ TEST_F(HeartDoc, PanelToggles) {
         bool before;
         bool after;
     };
-    const Case cases[] = {{2, false, true}, {2, true, false}, {1, true, true}, {1, false, true},
-                          {0, true, false}, {7, true, false}};
+    const Case cases[] = {{2, false, true}, {2, true, false}, {1, true, true},
+                          {1, false, true}, {0, true, false}, {7, true, false}};
     for (const Case& c : cases) {
         hooks.visible[HeartHooks::BILLBOARD_PANEL] = c.before;
         hooks.visible[HeartHooks::FONT_PANEL] = c.before;

@@ -25,7 +25,9 @@ struct Sent {
     int index;
     bool operator==(const Sent& o) const { return text == o.text && index == o.index; }
 };
-void PrintTo(const Sent& s, std::ostream* os) { *os << '"' << s.text << "\" " << s.index; }
+void PrintTo(const Sent& s, std::ostream* os) {
+    *os << '"' << s.text << "\" " << s.index;
+}
 
 class RecordingHooks : public HeartHooks {
 public:
@@ -46,9 +48,13 @@ public:
     int toggles = 0;
     const SubList* list = nullptr;
 
-    void title_set_text(const char* t, const PaintList*) override { title.push_back(t ? t : "<null>"); }
+    void title_set_text(const char* t, const PaintList*) override {
+        title.push_back(t ? t : "<null>");
+    }
     bool has_billboard() const override { return billboard_open; }
-    void billboard_set_text(const char* t, const PaintList*) override { billboard.push_back(t ? t : "<null>"); }
+    void billboard_set_text(const char* t, const PaintList*) override {
+        billboard.push_back(t ? t : "<null>");
+    }
     void list_show_mark_indicator(bool on) override { indicator.push_back(on); }
     void list_set_first(int i) override { list_first.push_back(i); }
     void list_relayout() override { ++relayouts; }
@@ -111,7 +117,8 @@ TEST_F(HeartShow, NextWalksTheDocumentAndBlanksBehindTheEnd) {
     EXPECT_EQ(hooks.title, (std::vector<std::string>{"One", "<null>", "Three", "Four", ""}));
     EXPECT_EQ(hooks.billboard, hooks.title);
     // The comment line goes out with its own display text although nothing is shown here.
-    EXPECT_EQ(hooks.net, (std::vector<Sent>{{"One", 0}, {"#note", 1}, {"Three", 2}, {"Four", 3}, {"", -2}}));
+    EXPECT_EQ(hooks.net,
+              (std::vector<Sent>{{"One", 0}, {"#note", 1}, {"Three", 2}, {"Four", 3}, {"", -2}}));
     EXPECT_EQ(hooks.recorded, (std::vector<int>{0, 1, 2, 3, -2}));
     EXPECT_EQ(hooks.indicator, (std::vector<bool>{false, false, true, false, false}));
     EXPECT_EQ(hooks.list_first, (std::vector<int>{1, 2, 3, 4}));
@@ -200,7 +207,7 @@ TEST_F(HeartShow, BrowsingClampsAndHidesWithoutSending) {
     for (int i = 0; i < 12; ++i) twelve += "s" + std::to_string(i) + "\n\n";
     load(twelve.c_str());
     ASSERT_EQ(h.doc->subs->count(), 12);
-    const Case cases[] = {{0, 3, 5},  {10, -2, 5}, {9, -3, 4}, {8, 1, 9}, {2, -1, 1}, {2, -3, 0},
+    const Case cases[] = {{0, 3, 5},  {10, -2, 5}, {9, -3, 4},  {8, 1, 9}, {2, -1, 1}, {2, -3, 0},
                           {8, 2, 11}, {11, 1, 11}, {12, 0, 11}, {0, 0, 0}, {1, -5, 0}};
     for (const Case& c : cases) {
         ASSERT_TRUE(h.set_cursor(c.from, false));
@@ -273,8 +280,9 @@ TEST_F(HeartShow, SearchMovesOnlyTheCursor) {
         bool forward;
         int want;
     };
-    const Case cases[] = {{0, "BETA", true, 1}, {1, "beta", true, 3}, {3, "beta", true, 3}, {3, "beta", false, 1},
-                          {0, "(*)", true, 2},  {2, "(*)", true, 4},  {4, "(*)", false, 2}, {0, "zzz", true, 0}};
+    const Case cases[] = {{0, "BETA", true, 1},  {1, "beta", true, 3}, {3, "beta", true, 3},
+                          {3, "beta", false, 1}, {0, "(*)", true, 2},  {2, "(*)", true, 4},
+                          {4, "(*)", false, 2},  {0, "zzz", true, 0}};
     for (const Case& c : cases) {
         h.cursor = c.from;
         h.search(c.needle, c.forward);
@@ -295,10 +303,10 @@ TEST_F(HeartShow, WhatTheNetworkAsksFor) {
         std::string title;
     };
     const Case cases[] = {
-        {2, "remote three", 2, 3, "Three"},       // our own copy, cursor behind it
-        {9, "beyond", -1, 3, "beyond"},          // unknown index: free text, cursor stays
-        {-2, "", -2, 3, ""},                      // blank
-        {1, "#note", 1, 2, "<null>"},             // a comment: nothing shown here either
+        {2, "remote three", 2, 3, "Three"},  // our own copy, cursor behind it
+        {9, "beyond", -1, 3, "beyond"},      // unknown index: free text, cursor stays
+        {-2, "", -2, 3, ""},                 // blank
+        {1, "#note", 1, 2, "<null>"},        // a comment: nothing shown here either
         {-1, "typed elsewhere", -1, 2, "typed elsewhere"},
     };
     for (const Case& c : cases) {
@@ -368,7 +376,9 @@ TEST_F(HeartShow, NewDocumentAndRebuildResetDifferently) {
 
 // The keyboard map, with the held keys given by the test.
 std::set<int> g_held;
-bool test_held(int key) { return g_held.count(key) != 0; }
+bool test_held(int key) {
+    return g_held.count(key) != 0;
+}
 
 TEST_F(HeartShow, KeyMap) {
     struct Case {
@@ -380,7 +390,7 @@ TEST_F(HeartShow, KeyMap) {
         bool playing;
         bool player_ready;
         int result;
-        int cursor;    // afterwards, from cursor 1 with "One" (0) shown
+        int cursor;  // afterwards, from cursor 1 with "One" (0) shown
         int shown;
         int toggles;
     };

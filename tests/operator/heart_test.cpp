@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "model/sub_list.h"
+#include "model/subtitle_doc.h"
 #include "operator/lang_table.h"
 #include "operator/locale_name.h"
 #include "operator/prefs.h"
-#include "model/sub_list.h"
-#include "model/subtitle_doc.h"
 #include "temp_home.h"
 
 namespace {
@@ -25,8 +25,11 @@ TEST(Heart, PicksTheStoredLanguageAndFormatsTheTexts) {
         const char* stored;
         int want;
     };
-    const Case cases[] = {{"cs_CZ.UTF-8", nullptr, 1}, {"en_US", nullptr, 0}, {"en_US", "Česky", 1},
-                          {"cs_CZ", "English", 0},     {"cs_CZ", "Klingon", 0}};
+    const Case cases[] = {{"cs_CZ.UTF-8", nullptr, 1},
+                          {"en_US", nullptr, 0},
+                          {"en_US", "Česky", 1},
+                          {"cs_CZ", "English", 0},
+                          {"cs_CZ", "Klingon", 0}};
     for (const auto& c : cases) {
         TempHome home;
         if (c.stored) home.write_settings({std::string("language:") + c.stored});
@@ -45,14 +48,15 @@ TEST(Heart, PicksTheStoredLanguageAndFormatsTheTexts) {
 
 TEST(Heart, CommandLineReplacesNetworkSettingsStoredAtExit) {
     TempHome home;
-    home.write_settings({"net-default-server:old.example", "net-default-login:old", "net-default-venue:Praha",
-                         "net-default-pwd:oldpw"});
+    home.write_settings({"net-default-server:old.example", "net-default-login:old",
+                         "net-default-venue:Praha", "net-default-pwd:oldpw"});
     {
         FakeLocaleName locale("C");
         Heart h(&locale);
         int code = -5;
-        EXPECT_TRUE(apply(h, {"--server", "new.example:9876", "--user", "", "--password", "n3w-secret",
-                              "--no-fullscreen", "--protocol", "1", "ignored.txt"},
+        EXPECT_TRUE(apply(h,
+                          {"--server", "new.example:9876", "--user", "", "--password", "n3w-secret",
+                           "--no-fullscreen", "--protocol", "1", "ignored.txt"},
                           code));
         EXPECT_EQ(code, 0);
         EXPECT_EQ(h.prefs->net_default_server, "new.example:9876");

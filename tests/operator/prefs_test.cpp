@@ -24,17 +24,55 @@ std::unique_ptr<Prefs> loaded(const char* locale = "C", int* found = nullptr) {
     return p;
 }
 
-const std::vector<std::string> KEY_ORDER = {
-    "load-path", "use-candy-colors", "candy-color-count", "candy-color-1", "candy-color-2",
-    "candy-color-3", "candy-color-4", "candy-color-5", "candy-color-6", "candy-color-7",
-    "candy-color-8", "with-spaces", "title-height", "title-font-size", "title-font-color",
-    "title-font", "title-border-size", "bb-title-font-size", "bb-title-font-color", "bb-title-font",
-    "bb-title-border-size", "list-font-size", "list-font-color", "list-font-comment-color",
-    "ui-font-size", "main-window-x", "main-window-y", "main-window-width", "main-window-height",
-    "on-top", "subtitle-numbers", "allow-blank-subs", "language", "net-default-server",
-    "net-default-login", "net-default-pwd", "net-default-venue", "bb-visible", "bb-fullscreen",
-    "bb-ontop", "bb-screen-num", "bb-window-x", "bb-window-y", "bb-window-width", "bb-window-height",
-    "net-panel-visible", "bb-panel-visible", "version-major", "version-minor"};
+const std::vector<std::string> KEY_ORDER = {"load-path",
+                                            "use-candy-colors",
+                                            "candy-color-count",
+                                            "candy-color-1",
+                                            "candy-color-2",
+                                            "candy-color-3",
+                                            "candy-color-4",
+                                            "candy-color-5",
+                                            "candy-color-6",
+                                            "candy-color-7",
+                                            "candy-color-8",
+                                            "with-spaces",
+                                            "title-height",
+                                            "title-font-size",
+                                            "title-font-color",
+                                            "title-font",
+                                            "title-border-size",
+                                            "bb-title-font-size",
+                                            "bb-title-font-color",
+                                            "bb-title-font",
+                                            "bb-title-border-size",
+                                            "list-font-size",
+                                            "list-font-color",
+                                            "list-font-comment-color",
+                                            "ui-font-size",
+                                            "main-window-x",
+                                            "main-window-y",
+                                            "main-window-width",
+                                            "main-window-height",
+                                            "on-top",
+                                            "subtitle-numbers",
+                                            "allow-blank-subs",
+                                            "language",
+                                            "net-default-server",
+                                            "net-default-login",
+                                            "net-default-pwd",
+                                            "net-default-venue",
+                                            "bb-visible",
+                                            "bb-fullscreen",
+                                            "bb-ontop",
+                                            "bb-screen-num",
+                                            "bb-window-x",
+                                            "bb-window-y",
+                                            "bb-window-width",
+                                            "bb-window-height",
+                                            "net-panel-visible",
+                                            "bb-panel-visible",
+                                            "version-major",
+                                            "version-minor"};
 
 TEST(Prefs, FirstStartWritesTheDefaultsInOrder) {
     TempHome home;
@@ -61,13 +99,27 @@ TEST(Prefs, FirstStartWritesTheDefaultsInOrder) {
     const std::string text = read_file(home.settings_file());
     EXPECT_EQ(settings_keys(text), KEY_ORDER);
     const std::vector<std::pair<std::string, std::string>> values = {
-        {"load-path", ""},          {"use-candy-colors", "3"},      {"candy-color-count", "8"},
-        {"candy-color-1", "63"},    {"candy-color-8", "216"},       {"with-spaces", "1"},
-        {"title-height", "0.3"},    {"title-font-size", "30"},      {"title-font-color", "-65536"},
-        {"bb-title-font-color", "-256"}, {"list-font-color", "63"}, {"list-font-comment-color", "248"},
-        {"ui-font-size", "16"},     {"main-window-width", "800"},   {"allow-blank-subs", "1"},
-        {"net-default-pwd", ""},    {"bb-fullscreen", "1"},         {"bb-screen-num", "-1"},
-        {"bb-window-width", "-1"},  {"net-panel-visible", "0"},     {"version-major", "4"},
+        {"load-path", ""},
+        {"use-candy-colors", "3"},
+        {"candy-color-count", "8"},
+        {"candy-color-1", "63"},
+        {"candy-color-8", "216"},
+        {"with-spaces", "1"},
+        {"title-height", "0.3"},
+        {"title-font-size", "30"},
+        {"title-font-color", "-65536"},
+        {"bb-title-font-color", "-256"},
+        {"list-font-color", "63"},
+        {"list-font-comment-color", "248"},
+        {"ui-font-size", "16"},
+        {"main-window-width", "800"},
+        {"allow-blank-subs", "1"},
+        {"net-default-pwd", ""},
+        {"bb-fullscreen", "1"},
+        {"bb-screen-num", "-1"},
+        {"bb-window-width", "-1"},
+        {"net-panel-visible", "0"},
+        {"version-major", "4"},
         {"version-minor", "5"}};
     for (const auto& kv : values) EXPECT_EQ(settings_value(text, kv.first), kv.second) << kv.first;
     // Nothing to protect, so no key was made.
@@ -106,9 +158,9 @@ TEST(Prefs, FitRectToWorkArea) {
     };
     const Case cases[] = {
         {150, 60, 400, 300, true, 150, 60, 400, 300},
-        {0, 0, 400, 300, false, 100, 50, 400, 300},        // moved inside
-        {700, 500, 400, 300, false, 300, 200, 400, 300},   // would stick out: centred
-        {0, 0, 2000, 2000, false, 100, 50, 800, 600},      // shrunk
+        {0, 0, 400, 300, false, 100, 50, 400, 300},       // moved inside
+        {700, 500, 400, 300, false, 300, 200, 400, 300},  // would stick out: centred
+        {0, 0, 2000, 2000, false, 100, 50, 800, 600},     // shrunk
         {100, 50, 800, 600, true, 100, 50, 800, 600},
     };
     for (const auto& c : cases) {
@@ -128,7 +180,8 @@ TEST(Prefs, MigratesOldCandyMode) {
         int want;
     };
     const Case cases[] = {
-        {"4", "4", 3}, {"4", "5", 2}, {"3", "9", 3}, {"5", "0", 2}, {nullptr, nullptr, 3}, {"4", nullptr, 3},
+        {"4", "4", 3}, {"4", "5", 2},         {"3", "9", 3},
+        {"5", "0", 2}, {nullptr, nullptr, 3}, {"4", nullptr, 3},
     };
     for (const auto& c : cases) {
         TempHome home;
@@ -137,7 +190,8 @@ TEST(Prefs, MigratesOldCandyMode) {
         if (c.minor) lines.push_back(std::string("version-minor:") + c.minor);
         home.write_settings(lines);
         auto p = loaded();
-        EXPECT_EQ(p->use_candy_colors, c.want) << (c.major ? c.major : "-") << "." << (c.minor ? c.minor : "-");
+        EXPECT_EQ(p->use_candy_colors, c.want)
+            << (c.major ? c.major : "-") << "." << (c.minor ? c.minor : "-");
         EXPECT_EQ(p->version_major, 4);
         EXPECT_EQ(p->version_minor, 5);
     }
@@ -205,14 +259,16 @@ TEST(Prefs, CandyCountRule) {
         TempHome home;
         std::vector<std::string> lines;
         if (c.count) lines.push_back(std::string("candy-color-count:") + c.count);
-        for (int i = 1; i <= 9; ++i) lines.push_back("candy-color-" + std::to_string(i) + ":" + std::to_string(1000 + i));
+        for (int i = 1; i <= 9; ++i)
+            lines.push_back("candy-color-" + std::to_string(i) + ":" + std::to_string(1000 + i));
         home.write_settings(lines);
         int found = 0;
         auto p = loaded("C", &found);
         EXPECT_EQ(found, c.read + (c.count ? 1 : 0)) << (c.count ? c.count : "-");
         for (int i = 0; i < CANDY_SLOTS; ++i) {
             Fl_Color want = i < c.read ? static_cast<Fl_Color>(1001 + i) : defaults[i];
-            EXPECT_EQ(p->candy_colors[i], want) << "count " << (c.count ? c.count : "-") << " slot " << i;
+            EXPECT_EQ(p->candy_colors[i], want)
+                << "count " << (c.count ? c.count : "-") << " slot " << i;
         }
         p->save();
         p.reset();
@@ -220,7 +276,8 @@ TEST(Prefs, CandyCountRule) {
         EXPECT_EQ(settings_value(text, "candy-color-count"), "8");
         for (int i = 0; i < CANDY_SLOTS; ++i) {
             Fl_Color want = i < c.read ? static_cast<Fl_Color>(1001 + i) : defaults[i];
-            EXPECT_EQ(settings_value(text, "candy-color-" + std::to_string(i + 1)), std::to_string(want));
+            EXPECT_EQ(settings_value(text, "candy-color-" + std::to_string(i + 1)),
+                      std::to_string(want));
         }
     }
 }
@@ -230,7 +287,8 @@ TEST(Prefs, StoredValuesSurviveAndOthersAreKept) {
     // An older file: other order, a key of another version, colours as negative numbers.
     home.write_settings({"zz-future-key:keep me", "subtitle-numbers:7", "allow-blank-subs:0",
                          "title-font-color:-16776961", "title-height:0.45", "load-path:/tmp/a b",
-                         "net-default-venue:Dvořák hall", "bb-screen-num:1", "version-major:4", "version-minor:5"});
+                         "net-default-venue:Dvořák hall", "bb-screen-num:1", "version-major:4",
+                         "version-minor:5"});
     int found = 0;
     auto p = loaded("C", &found);
     EXPECT_EQ(found, 9);

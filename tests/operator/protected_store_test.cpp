@@ -11,12 +11,15 @@
 
 namespace {
 
-std::string key_in(const TempHome& home, const char* name = "test.key") { return home.dir() + "/" + name; }
+std::string key_in(const TempHome& home, const char* name = "test.key") {
+    return home.dir() + "/" + name;
+}
 
 TEST(ProtectedStore, SealsAndOpens) {
     TempHome home;
     SodiumProtectedStore store(key_in(home));
-    const std::string secrets[] = {"a", "pässwörd with blanks", std::string(300, 'x'), std::string("nul\0inside", 10)};
+    const std::string secrets[] = {"a", "pässwörd with blanks", std::string(300, 'x'),
+                                   std::string("nul\0inside", 10)};
     for (const auto& secret : secrets) {
         std::string stored, back;
         ASSERT_TRUE(store.protect(secret, stored));
@@ -95,9 +98,7 @@ TEST(ProtectedStore, RefusesWhatDoesNotOpen) {
 
 TEST(ProtectedStore, BadKeyFiles) {
     TempHome home;
-    {
-        std::ofstream(key_in(home, "short.key")) << "too short";
-    }
+    { std::ofstream(key_in(home, "short.key")) << "too short"; }
     SodiumProtectedStore shortkey(key_in(home, "short.key"));
     std::string stored = "x";
     testing::internal::CaptureStderr();

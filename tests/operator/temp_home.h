@@ -40,7 +40,8 @@ public:
         std::error_code ec;
         std::filesystem::create_directories(dir_ + "/.fltk/Brimwell", ec);
         std::ofstream out(settings_file(), std::ios::binary);
-        out << "; FLTK preferences file format 1.0\n; vendor: Brimwell\n; application: Lumoquill\n\n";
+        out << "; FLTK preferences file format 1.0\n; vendor: Brimwell\n; application: "
+               "Lumoquill\n\n";
         for (const auto& l : lines) out << l << "\n";
     }
 

@@ -64,7 +64,8 @@ void StandInServer::ack(UdpPacket& packet, const udp::endpoint& to) {
     send(packet, to);
 }
 
-void StandInServer::handle(const std::uint8_t* data, std::size_t length, const udp::endpoint& from) {
+void StandInServer::handle(const std::uint8_t* data, std::size_t length,
+                           const udp::endpoint& from) {
     PacketSlot slot;
     const int type = PacketReader::Read(data, static_cast<int>(length), slot);
     if (!type) return;
@@ -96,53 +97,54 @@ void StandInServer::handle(const std::uint8_t* data, std::size_t length, const u
     if (known == clients_.end()) return;
     Client& c = known->second;
     switch (type) {
-    case PT_BYE:
-        ack(p, from);
-        clients_.erase(known);
-        return;
-    case PT_TOUCH:
-        ack(p, from);
-        return;
-    case PT_SHOW:
-    case PT_PLAY: {
-        std::uint32_t& last = type == PT_SHOW ? c.lastShow : c.lastPlay;
-        const bool newer = last == 0xFFFFFFFFu || p.number > last;
-        PacketSlot copy;
-        PacketReader::Copy(p, copy);
-        ack(p, from);
-        if (!newer || !(c.account->perms & 0x1)) return;
-        last = copy->number;
-        for (auto& other : clients_) {
-            if (other.first == from) continue;
-            copy->flags = 0;
-            copy->number = other.second.nextNumber++;
-            send(*copy.get(), other.first);
+        case PT_BYE:
+            ack(p, from);
+            clients_.erase(known);
+            return;
+        case PT_TOUCH:
+            ack(p, from);
+            return;
+        case PT_SHOW:
+        case PT_PLAY: {
+            std::uint32_t& last = type == PT_SHOW ? c.lastShow : c.lastPlay;
+            const bool newer = last == 0xFFFFFFFFu || p.number > last;
+            PacketSlot copy;
+            PacketReader::Copy(p, copy);
+            ack(p, from);
+            if (!newer || !(c.account->perms & 0x1)) return;
+            last = copy->number;
+            for (auto& other : clients_) {
+                if (other.first == from) continue;
+                copy->flags = 0;
+                copy->number = other.second.nextNumber++;
+                send(*copy.get(), other.first);
+            }
+            return;
         }
-        return;
-    }
-    case PT_FILE_HEADER: {
-        auto& h = static_cast<UdpPacketFileHeader&>(p);
-        c.fileId = h.id;
-        c.fileLength = static_cast<std::uint32_t>(h.length);
-        c.pieces.clear();
-        ack(p, from);
-        return;
-    }
-    case PT_FILE_BODY: {
-        auto& b = static_cast<UdpPacketFileBody&>(p);
-        if (b.id == c.fileId && b.data.data)
-            c.pieces[b.data.dstOffset].assign(reinterpret_cast<const char*>(b.data.data), b.data.length);
-        ack(p, from);
-        std::string whole;
-        for (auto& piece : c.pieces) {
-            if (piece.first != whole.size()) return;
-            whole += piece.second;
+        case PT_FILE_HEADER: {
+            auto& h = static_cast<UdpPacketFileHeader&>(p);
+            c.fileId = h.id;
+            c.fileLength = static_cast<std::uint32_t>(h.length);
+            c.pieces.clear();
+            ack(p, from);
+            return;
         }
-        if (whole.size() == c.fileLength) uploaded_ = whole;
-        return;
-    }
-    default:
-        return;
+        case PT_FILE_BODY: {
+            auto& b = static_cast<UdpPacketFileBody&>(p);
+            if (b.id == c.fileId && b.data.data)
+                c.pieces[b.data.dstOffset].assign(reinterpret_cast<const char*>(b.data.data),
+                                                  b.data.length);
+            ack(p, from);
+            std::string whole;
+            for (auto& piece : c.pieces) {
+                if (piece.first != whole.size()) return;
+                whole += piece.second;
+            }
+            if (whole.size() == c.fileLength) uploaded_ = whole;
+            return;
+        }
+        default:
+            return;
     }
 }
 
@@ -158,8 +160,9 @@ void StandInServer::sendFileToAll(const std::string& bytes) {
         for (std::size_t at = 0; at < bytes.size(); at += 460, ++piece) {
             NetChunk chunk;
             chunk.dstOffset = static_cast<std::uint32_t>(at);
-            chunk.SetBorrowed(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at,
-                              static_cast<std::uint32_t>(std::min<std::size_t>(460, bytes.size() - at)));
+            chunk.SetBorrowed(
+                reinterpret_cast<const std::uint8_t*>(bytes.data()) + at,
+                static_cast<std::uint32_t>(std::min<std::size_t>(460, bytes.size() - at)));
             UdpPacketFileBody body(id, &chunk);
             body.number = piece;
             send(body, c.first);

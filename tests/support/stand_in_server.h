@@ -42,7 +42,7 @@ public:
 private:
     struct Client {
         const Account* account = nullptr;
-        std::uint32_t nextNumber = 0;       // of what the server sends to it
+        std::uint32_t nextNumber = 0;          // of what the server sends to it
         std::uint32_t lastShow = 0xFFFFFFFFu;  // newest number taken from it, per type
         std::uint32_t lastPlay = 0xFFFFFFFFu;
         std::uint32_t fileId = 0;
@@ -51,7 +51,8 @@ private:
     };
 
     void loop();
-    void handle(const std::uint8_t* data, std::size_t length, const boost::asio::ip::udp::endpoint& from);
+    void handle(const std::uint8_t* data, std::size_t length,
+                const boost::asio::ip::udp::endpoint& from);
     void send(UdpPacket& packet, const boost::asio::ip::udp::endpoint& to);
     void ack(UdpPacket& packet, const boost::asio::ip::udp::endpoint& to);
 

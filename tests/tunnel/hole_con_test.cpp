@@ -65,8 +65,10 @@ TEST(HoleConLocal, AnswerRecordsGoToTheNode) {
         std::vector<std::string> later;  // delivered by the next DoChores
     } cases[] = {
         {"in order", rec("a") + rec("bb") + rec("ccc"), {"a", "bb", "ccc"}, {}},
-        {"over-long record dropped, the rest go on", rec("x") + rec(std::string(2049, 'L')) + rec("y"),
-         {"x", "y"}, {}},
+        {"over-long record dropped, the rest go on",
+         rec("x") + rec(std::string(2049, 'L')) + rec("y"),
+         {"x", "y"},
+         {}},
         {"2048 bytes still go", rec(std::string(2048, 'M')), {std::string(2048, 'M')}, {}},
         {"an empty record ends the round", rec("p") + rec("") + rec("q"), {"p"}, {"q"}},
         {"broken tail dropped", rec("r") + std::string("\x40\0\0\0\0\0\0\0zz", 10), {"r"}, {}},
@@ -76,12 +78,14 @@ TEST(HoleConLocal, AnswerRecordsGoToTheNode) {
         SCOPED_TRACE(c.name);
         h.node.got.clear();
         h.hole.ReceiveHttp(c.body.size(), c.body.data());
-        run_until(h.io, [&] { return h.node.got.size() >= c.now.size(); }, 1000);
+        run_until(
+            h.io, [&] { return h.node.got.size() >= c.now.size(); }, 1000);
         run_for(h.io, 5);
         EXPECT_EQ(h.node.got, c.now);
         h.node.got.clear();
         h.hole.DoChores();
-        run_until(h.io, [&] { return h.node.got.size() >= c.later.size(); }, 1000);
+        run_until(
+            h.io, [&] { return h.node.got.size() >= c.later.size(); }, 1000);
         run_for(h.io, 5);
         EXPECT_EQ(h.node.got, c.later);
     }

@@ -16,15 +16,21 @@ using tunnel_test::Node;
 using tunnel_test::rec;
 
 NetTime g_now = ms_to_time(1000000);
-NetTime fake_clock() { return g_now; }
-void advance(int ms) { add_ms(g_now, ms); }
+NetTime fake_clock() {
+    return g_now;
+}
+void advance(int ms) {
+    add_ms(g_now, ms);
+}
 
 struct Reports : HoleDrillEmitter {
     void DrillStateChanged(int state) override { states.push_back(state); }
     std::vector<int> states;
 };
 
-std::string request_line(const std::string& request) { return request.substr(0, request.find("\r\n")); }
+std::string request_line(const std::string& request) {
+    return request.substr(0, request.find("\r\n"));
+}
 std::string request_body(const std::string& request) {
     return request.substr(request.find("\r\n\r\n") + 4);
 }
@@ -61,7 +67,8 @@ struct Tunnel {
     void tick(int ms = 100) {
         advance(ms);
         drill.doChores();
-        run_until(io, [&] { return !drill.Client().IsBusy(); }, 1000);
+        run_until(
+            io, [&] { return !drill.Client().IsBusy(); }, 1000);
         run_for(io, 2);
     }
     // One tick without waiting for an exchange (the server may be holding it).
@@ -85,9 +92,10 @@ TEST(HoleDrillOpen, ControlRequestOpensTheLocalEndpoint) {
     ASSERT_NE(t.drill.LocalPort(), 0);
     ASSERT_EQ(t.server.requests.size(), 1u);
     std::string a = t.server.address();
-    EXPECT_EQ(t.server.requests[0], "PUT http://" + a + "/open HTTP/1.1\r\nConnection: close\r\n"
-                                    "Content-Length: 0\r\nContent-Type: text/plain\r\nHost: " + a +
-                                    "\r\n\r\n");
+    EXPECT_EQ(t.server.requests[0], "PUT http://" + a +
+                                        "/open HTTP/1.1\r\nConnection: close\r\n"
+                                        "Content-Length: 0\r\nContent-Type: text/plain\r\nHost: " +
+                                        a + "\r\n\r\n");
 }
 
 TEST(HoleDrillOpen, DatagramsTravelBothWays) {

@@ -57,7 +57,8 @@ TEST(HttpRequestText, AbsoluteFormWithHeadersInNameOrder) {
 
     // Given Host and Content-Length are replaced; the body follows the empty line.
     ASSERT_TRUE(r.Setup(HTTP_GET, "h", "p", {{"Host", "evil"}, {"Content-Length", "99"}}, "abc"));
-    EXPECT_EQ(r.BuildRequestText(), "GET http://h/p HTTP/1.1\r\nContent-Length: 3\r\nHost: h\r\n\r\nabc");
+    EXPECT_EQ(r.BuildRequestText(),
+              "GET http://h/p HTTP/1.1\r\nContent-Length: 3\r\nHost: h\r\n\r\nabc");
 }
 
 TEST(HttpRequestText, UrlJoinsWithOneSlash) {
@@ -130,7 +131,8 @@ TEST(HttpClientAnswers, EndAsExpected) {
         {"no type is raw", http_ok("a\r\nb"), HTTP_DONE, 200, "a\r\nb", ""},
         {"text", http_ok("hello", "text/plain"), HTTP_DONE, 200, "hello\n", ""},
         {"text lines", http_ok("a\r\nb", "text/plain"), HTTP_DONE, 200, "a\nb\n", ""},
-        {"text ends with line end", http_ok("a\n\nb\n", "text/html"), HTTP_DONE, 200, "a\n\nb\n", ""},
+        {"text ends with line end", http_ok("a\n\nb\n", "text/html"), HTTP_DONE, 200, "a\n\nb\n",
+         ""},
         {"chunked",
          "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n"
          "5\r\nhello\r\n6;x=y\r\n world\r\n0\r\nTrailer: z\r\n\r\n",
@@ -141,8 +143,10 @@ TEST(HttpClientAnswers, EndAsExpected) {
          HTTP_DONE, 200, "hello\n", ""},
         {"status 404", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", HTTP_ERR_STATUS, 404,
          "", ""},
-        {"bad status line", "garbage\r\n\r\n", HTTP_ERR_STATUS, 0, "", "bad status line \"garbage\""},
-        {"status not a number", "HTTP/1.1 2OO OK\r\n\r\n", HTTP_ERR_STATUS, 0, "", "bad status line"},
+        {"bad status line", "garbage\r\n\r\n", HTTP_ERR_STATUS, 0, "",
+         "bad status line \"garbage\""},
+        {"status not a number", "HTTP/1.1 2OO OK\r\n\r\n", HTTP_ERR_STATUS, 0, "",
+         "bad status line"},
         {"status without message", "HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok", HTTP_DONE, 200,
          "ok", ""},
         {"names are case-sensitive", "HTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\nabcdef",
@@ -159,8 +163,8 @@ TEST(HttpClientAnswers, EndAsExpected) {
         {"bytes past the length are dropped", http_ok("hel") + "lo", HTTP_DONE, 200, "hel", ""},
         {"negative length reads to the end", "HTTP/1.1 200 OK\r\nContent-Length: -3\r\n\r\nabcd",
          HTTP_DONE, 200, "abcd", ""},
-        {"body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello", HTTP_ERR_READ,
-         200, "", "Error: response body cut short (5 of 10 bytes)"},
+        {"body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello", HTTP_ERR_READ, 200,
+         "", "Error: response body cut short (5 of 10 bytes)"},
         {"closed before anything", "", HTTP_ERR_READ, 0, "",
          "Error: connection closed before the status line"},
         {"closed inside the status line", "HTTP/1.1 20", HTTP_ERR_READ, 0, "",
@@ -201,8 +205,9 @@ TEST(HttpClientAnswers, EndAsExpected) {
 
 TEST(HttpClientAnswers, StatusLineAndHeadersAreKept) {
     Fixture f;
-    f.server.Queue(std::string("HTTP/1.1 200  Fine  Thanks \r\nA:  1 \r\nA: 2\r\nB:x:y\r\n"
-                               "Content-Length: 0\r\n\r\n"));
+    f.server.Queue(
+        std::string("HTTP/1.1 200  Fine  Thanks \r\nA:  1 \r\nA: 2\r\nB:x:y\r\n"
+                    "Content-Length: 0\r\n\r\n"));
     ASSERT_TRUE(f.exchange());
     EXPECT_EQ(f.request.version, "HTTP/1.1");
     EXPECT_EQ(f.request.statusMessage, "Fine  Thanks");
@@ -227,11 +232,12 @@ TEST(HttpClientRequests, ServerSeesTheRequestAsBuilt) {
     ASSERT_TRUE(f.client.MakeRequest(&f.request, &f.done));
     ASSERT_TRUE(run_until(f.io, [&] { return f.done.calls > 0; }));
     ASSERT_EQ(f.server.requests.size(), 1u);
-    EXPECT_EQ(f.server.requests[0], "PUT http://" + f.server.address() +
-                                        "/p/q HTTP/1.1\r\nConnection: close\r\n"
-                                        "Content-Length: 3\r\nContent-Type: application/octet-stream\r\n"
-                                        "Host: " +
-                                        f.server.address() + "\r\n\r\n" + std::string("\0\1\2", 3));
+    EXPECT_EQ(f.server.requests[0],
+              "PUT http://" + f.server.address() +
+                  "/p/q HTTP/1.1\r\nConnection: close\r\n"
+                  "Content-Length: 3\r\nContent-Type: application/octet-stream\r\n"
+                  "Host: " +
+                  f.server.address() + "\r\n\r\n" + std::string("\0\1\2", 3));
     EXPECT_EQ(f.server.requests[0], f.request.requestText);
 }
 

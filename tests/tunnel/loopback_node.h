@@ -23,7 +23,8 @@ inline std::string rec(const std::string& data) {
 
 // The client node's side: a UDP socket on 127.0.0.1 that collects what arrives.
 struct Node {
-    explicit Node(boost::asio::io_context& io) : socket(io, udp::endpoint(boost::asio::ip::address_v4::loopback(), 0)) {
+    explicit Node(boost::asio::io_context& io)
+        : socket(io, udp::endpoint(boost::asio::ip::address_v4::loopback(), 0)) {
         receive();
     }
     void receive() {

@@ -75,7 +75,8 @@ TEST(PacketRingBodies, ReadUpToTheFirstBrokenRecord) {
     } cases[] = {
         {"empty", {}, {}},
         {"two", cat({record(3, "abc"), record(4, "defg")}), {"abc", "defg"}},
-        {"last claims more than there is", cat({record(1, "a"), record(2, "bc"), record(100, "xyz")}),
+        {"last claims more than there is",
+         cat({record(1, "a"), record(2, "bc"), record(100, "xyz")}),
          {"a", "bc"}},
         {"last head cut", cat({record(2, "ok"), Bytes{5, 0, 0}}), {"ok"}},
         {"huge length", cat({record(1, "a"), record(0xFFFFFFFFu, "abc")}), {"a"}},
@@ -83,7 +84,8 @@ TEST(PacketRingBodies, ReadUpToTheFirstBrokenRecord) {
         {"final padding missing", cat({record(2, "ab"), record(3, "xyz", false)}), {"ab", "xyz"}},
         {"empty record", cat({record(0, ""), record(1, "z")}), {"", "z"}},
         {"first broken", cat({record(50, "short"), record(1, "z")}), {}},
-        {"over-long record", cat({record(2049, std::string(2049, 'L')), record(1, "z")}),
+        {"over-long record",
+         cat({record(2049, std::string(2049, 'L')), record(1, "z")}),
          {"<long>", "z"}},
     };
     for (const Case& c : cases) {

@@ -25,7 +25,8 @@ struct StandInHttpServer::Session {
 };
 
 StandInHttpServer::StandInHttpServer(asio::io_context& io)
-    : io_(io), acceptor_(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)),
+    : io_(io),
+      acceptor_(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)),
       alive_(std::make_shared<char>(0)) {
     port_ = acceptor_.local_endpoint().port();
     accept();
@@ -70,43 +71,44 @@ void StandInHttpServer::accept() {
 
 void StandInHttpServer::serve(std::shared_ptr<Session> s) {
     std::weak_ptr<char> alive = alive_;
-    asio::async_read_until(s->socket, s->in, "\r\n\r\n", [this, s, alive](
-                                                             const boost::system::error_code& e,
-                                                             std::size_t n) {
-        if (alive.expired() || e) return;
-        auto data = s->in.data();
-        std::string all(asio::buffers_begin(data), asio::buffers_end(data));
-        s->head = all.substr(0, n);
-        s->in.consume(n);
-        std::size_t length = 0;
-        std::size_t at = s->head.find("\r\nContent-Length: ");
-        if (at != std::string::npos) length = std::stoul(s->head.substr(at + 18));
-        std::size_t have = s->in.size();
-        std::size_t need = length > have ? length - have : 0;
-        asio::async_read(s->socket, s->in, asio::transfer_exactly(need),
-                         [this, s, alive, length](const boost::system::error_code& e2, std::size_t) {
-                             if (alive.expired() || e2) return;
-                             auto d = s->in.data();
-                             std::string body(asio::buffers_begin(d), asio::buffers_end(d));
-                             body.resize(std::min(body.size(), length));
-                             std::string request = s->head + body;
-                             requests.push_back(request);
-                             StandInAnswer a;
-                             if (!answers_.empty()) {
-                                 a = answers_.front();
-                                 answers_.pop_front();
-                             } else if (handler) {
-                                 a = handler(request);
-                             } else {
-                                 a = StandInAnswer(http_ok(""));
-                             }
-                             if (a.hang) {
-                                 held_.push_back(s);  // nothing else keeps it open
-                                 return;
-                             }
-                             answer(s, a, 0);
-                         });
-    });
+    asio::async_read_until(
+        s->socket, s->in, "\r\n\r\n",
+        [this, s, alive](const boost::system::error_code& e, std::size_t n) {
+            if (alive.expired() || e) return;
+            auto data = s->in.data();
+            std::string all(asio::buffers_begin(data), asio::buffers_end(data));
+            s->head = all.substr(0, n);
+            s->in.consume(n);
+            std::size_t length = 0;
+            std::size_t at = s->head.find("\r\nContent-Length: ");
+            if (at != std::string::npos) length = std::stoul(s->head.substr(at + 18));
+            std::size_t have = s->in.size();
+            std::size_t need = length > have ? length - have : 0;
+            asio::async_read(
+                s->socket, s->in, asio::transfer_exactly(need),
+                [this, s, alive, length](const boost::system::error_code& e2, std::size_t) {
+                    if (alive.expired() || e2) return;
+                    auto d = s->in.data();
+                    std::string body(asio::buffers_begin(d), asio::buffers_end(d));
+                    body.resize(std::min(body.size(), length));
+                    std::string request = s->head + body;
+                    requests.push_back(request);
+                    StandInAnswer a;
+                    if (!answers_.empty()) {
+                        a = answers_.front();
+                        answers_.pop_front();
+                    } else if (handler) {
+                        a = handler(request);
+                    } else {
+                        a = StandInAnswer(http_ok(""));
+                    }
+                    if (a.hang) {
+                        held_.push_back(s);  // nothing else keeps it open
+                        return;
+                    }
+                    answer(s, a, 0);
+                });
+        });
 }
 
 void StandInHttpServer::answer(std::shared_ptr<Session> s, StandInAnswer a, std::size_t part) {
@@ -126,12 +128,12 @@ void StandInHttpServer::answer(std::shared_ptr<Session> s, StandInAnswer a, std:
             return;
         }
         auto text = std::make_shared<std::string>(a.parts[part]);
-        asio::async_write(s->socket, asio::buffer(*text),
-                          [this, s, a, part, alive, text](const boost::system::error_code& e2,
-                                                          std::size_t) {
-                              if (alive.expired() || e2) return;
-                              answer(s, a, part + 1);
-                          });
+        asio::async_write(
+            s->socket, asio::buffer(*text),
+            [this, s, a, part, alive, text](const boost::system::error_code& e2, std::size_t) {
+                if (alive.expired() || e2) return;
+                answer(s, a, part + 1);
+            });
     });
 }
 
