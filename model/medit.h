@@ -13,7 +13,7 @@ constexpr int MEDIT_COMPOSED = 2;
 
 class MEdit {
 public:
-    explicit MEdit(int kind) : kind(kind) {}
+    explicit MEdit(int edit_kind) : kind(edit_kind) {}
     virtual ~MEdit() = default;
 
     // Moves the other edit by this edit's growth when it lies at or after this one.
@@ -33,8 +33,8 @@ public:
 // Replaces `length` bytes at `position` by `replacement`.
 class SimpleMEdit : public MEdit {
 public:
-    SimpleMEdit(int position, int length, const std::string& replacement = std::string())
-        : MEdit(MEDIT_SIMPLE), position(position), length(length), replacement(replacement) {}
+    SimpleMEdit(int at, int len, const std::string& with = std::string())
+        : MEdit(MEDIT_SIMPLE), position(at), length(len), replacement(with) {}
 
     int growth() const { return static_cast<int>(replacement.size()) - length; }
 

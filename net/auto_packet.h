@@ -69,7 +69,7 @@ protected:
 template <class T, int KIND>
 class PacVarNum : public PacVar {
 public:
-    PacVarNum(const char* name, PacVarAccess member) : PacVar(KIND, name, member) {}
+    PacVarNum(const char* field_name, PacVarAccess access) : PacVar(KIND, field_name, access) {}
     int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override;
     int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override;
     int SerializedLength(const AutoPacket& packet) override;
@@ -85,7 +85,7 @@ typedef PacVarNum<std::uint32_t, 11> PacVarFileRole;
 
 class PacVarStr : public PacVar {
 public:
-    PacVarStr(const char* name, PacVarAccess member) : PacVar(7, name, member) {}
+    PacVarStr(const char* field_name, PacVarAccess access) : PacVar(7, field_name, access) {}
     int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override;
     int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override;
     int SerializedLength(const AutoPacket& packet) override;
@@ -96,7 +96,7 @@ public:
 
 class PacVarChunk : public PacVar {
 public:
-    PacVarChunk(const char* name, PacVarAccess member) : PacVar(8, name, member) {}
+    PacVarChunk(const char* field_name, PacVarAccess access) : PacVar(8, field_name, access) {}
     int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override;
     int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override;
     int SerializedLength(const AutoPacket& packet) override;
@@ -107,7 +107,7 @@ public:
 
 class PacVarTime : public PacVar {
 public:
-    PacVarTime(const char* name, PacVarAccess member) : PacVar(12, name, member) {}
+    PacVarTime(const char* field_name, PacVarAccess access) : PacVar(12, field_name, access) {}
     int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override;
     int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override;
     int SerializedLength(const AutoPacket& packet) override;
@@ -118,7 +118,7 @@ public:
 
 class PacVarDouble : public PacVar {
 public:
-    PacVarDouble(const char* name, PacVarAccess member) : PacVar(13, name, member) {}
+    PacVarDouble(const char* field_name, PacVarAccess access) : PacVar(13, field_name, access) {}
     int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override;
     int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override;
     int SerializedLength(const AutoPacket& packet) override;
@@ -129,7 +129,7 @@ public:
 
 class PacVarBool : public PacVar {
 public:
-    PacVarBool(const char* name, PacVarAccess member) : PacVar(14, name, member) {}
+    PacVarBool(const char* field_name, PacVarAccess access) : PacVar(14, field_name, access) {}
     int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override;
     int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override;
     int SerializedLength(const AutoPacket& packet) override;

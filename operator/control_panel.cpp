@@ -50,12 +50,12 @@ bool ControlPanel::preferred_size(int*, int*) {
     return false;
 }
 
-ControlPanelBrain::ControlPanelBrain(ControlPanel* p) : WidgetBrain(p) {
+ControlPanelBrain::ControlPanelBrain(ControlPanel* p) : WidgetBrain(p), owner_(p) {
     panel = p;
 }
 
 bool ControlPanelBrain::preferred_size(int& w, int& h) {
-    return panel && panel->preferred_size(&w, &h);
+    return owner_ && owner_->preferred_size(&w, &h);
 }
 
 int EnableSet::add(Fl_Widget* widget, int kind) {

@@ -48,6 +48,9 @@ class ControlPanelBrain : public WidgetBrain {
 public:
     explicit ControlPanelBrain(ControlPanel* panel);
     bool preferred_size(int& w, int& h) override;
+
+private:
+    ControlPanel* owner_;
 };
 
 // Members a panel switches together: bit i of a mask selects the i-th member added.

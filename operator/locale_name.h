@@ -20,7 +20,7 @@ public:
 // A fixed name, for tests.
 class FakeLocaleName final : public LocaleName {
 public:
-    explicit FakeLocaleName(std::string name) : name(std::move(name)) {}
+    explicit FakeLocaleName(std::string locale) : name(std::move(locale)) {}
     std::string user_locale_name() const override { return name; }
     std::string name;
 };

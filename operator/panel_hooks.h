@@ -10,7 +10,7 @@ class ControlPanel;
 
 class PanelHooks : public HeartHooks {
 public:
-    explicit PanelHooks(TotalPanel* root) : root(root) {}
+    explicit PanelHooks(TotalPanel* total) : root(total) {}
 
     void title_set_text(const char* text, const PaintList* runs) override;
     bool click_panel_visible() const override;

@@ -13,6 +13,10 @@ run_ctest() {
   xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300
 }
 
+echo "== house rules (format, layers)"
+bash scripts/check_format.sh
+bash scripts/check_layers.sh
+
 echo "== build/ (release with debug info, benchmarks built, not run)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_BENCH=ON
 cmake --build build -j "$jobs"

@@ -30,7 +30,7 @@ class HoleDrill;
 
 class DrillHttpReceiver : public HttpReceiver {
 public:
-    explicit DrillHttpReceiver(HoleDrill* drill) : drill(drill) {}
+    explicit DrillHttpReceiver(HoleDrill* owner) : drill(owner) {}
     virtual ~DrillHttpReceiver() = default;
     void RequestDone(HttpRequest* request) override;
     HoleDrill* drill;

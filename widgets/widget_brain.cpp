@@ -162,14 +162,14 @@ void set_widget_brain(Fl_Widget* widget, WidgetBrain* brain) {
     if (old && old != brain) delete old;
 }
 
-bool link_brain_panel(Fl_Widget* widget, ControlPanel* panel) {
+bool link_brain_panel(Fl_Widget* widget, Fl_Group* panel) {
     WidgetBrain* brain = widget_brain(widget);
     if (!brain) return false;
     brain->panel = panel;
     return true;
 }
 
-ControlPanel* brain_panel(const Fl_Widget* widget) {
+Fl_Group* brain_panel(const Fl_Widget* widget) {
     WidgetBrain* brain = widget_brain(widget);
     return brain ? brain->panel : nullptr;
 }

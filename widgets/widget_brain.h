@@ -7,12 +7,12 @@
 
 class Fl_Widget;
 class Fl_Group;
-class ControlPanel;
 
 class WidgetBrain {
 public:
-    Fl_Widget* widget;    // the widget whose user-data slot holds this brain; not owned
-    ControlPanel* panel;  // the owning panel or null; not owned
+    Fl_Widget* widget;  // the widget whose user-data slot holds this brain; not owned
+    // The owning panel (a group of the layer above) or null; not owned.
+    Fl_Group* panel;
 
     explicit WidgetBrain(Fl_Widget* widget);
     virtual ~WidgetBrain();
@@ -71,9 +71,9 @@ void collect_orphan_brains();
 // The brain in the widget's user-data slot, or null when the slot holds anything else.
 WidgetBrain* widget_brain(const Fl_Widget* widget);
 // Records the owning panel in the widget's brain; false when the widget has no brain.
-bool link_brain_panel(Fl_Widget* widget, ControlPanel* panel);
+bool link_brain_panel(Fl_Widget* widget, Fl_Group* panel);
 // The panel recorded in the widget's brain, or null.
-ControlPanel* brain_panel(const Fl_Widget* widget);
+Fl_Group* brain_panel(const Fl_Widget* widget);
 // Deletes the brains of every widget below `group` (not the group's own). Groups that are
 // about to delete their children call this, since the toolkit does not tell a brain that
 // its widget is gone.

@@ -85,8 +85,8 @@ TEST_P(CandyParseTable, ShowsTextRunsAndEndColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grammar, CandyParseTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string n = info.param.name;
+                         [](const ::testing::TestParamInfo<Case>& param_info) {
+                             std::string n = param_info.param.name;
                              for (char& ch : n) {
                                  if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              }

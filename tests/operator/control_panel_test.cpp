@@ -20,7 +20,8 @@ namespace {
 class SizedPanel : public ControlPanel {
 public:
     int layouts = 0;
-    SizedPanel(const char* name, Skin* skin) : ControlPanel(name, nullptr, skin, 30, 40) {}
+    SizedPanel(const char* panel_name, Skin* panel_skin)
+        : ControlPanel(panel_name, nullptr, panel_skin, 30, 40) {}
     void relayout() override { ++layouts; }
     bool preferred_size(int* w, int* h) override {
         *w = 123;

@@ -199,7 +199,7 @@ TEST(PacketRingPlain, FullRingRefusesAndTooBigIsDropped) {
 namespace {
 
 struct Item {
-    explicit Item(int* deaths) : deaths(deaths) {}
+    explicit Item(int* counter) : deaths(counter) {}
     ~Item() { ++*deaths; }
     int* deaths;
 };

@@ -158,7 +158,9 @@ TEST_F(PackTest, InputAndSpinnerBrainsMeasureInTheirTextFont) {
 TEST_F(PackTest, BrainOwnershipAndPanelLink) {
     Fl_Box box(0, 0, 30, 40);
     int deleted = 0;
-    auto* panel = reinterpret_cast<ControlPanel*>(&deleted);  // only compared, never used
+    Fl_Group panel_group(0, 0, 10, 10);
+    panel_group.end();
+    Fl_Group* panel = &panel_group;
 
     EXPECT_EQ(brain_panel(&box), nullptr);
     EXPECT_FALSE(link_brain_panel(&box, panel));

@@ -229,13 +229,17 @@ TEST_F(SliderTest, KnobLengthAndTop) {
         int knob, top;
     };
     const Case cases[] = {
-        {0, 100, 0, 0.5, 100, 10},   {0, 100, 100, 0.5, 100, 110}, {0, 100, 50, 0.25, 50, 85},
+        {0, 100, 0, 0.5, 100, 10},
+        {0, 100, 100, 0.5, 100, 110},
+        {0, 100, 50, 0.25, 50, 85},
         {0, 100, 50, 0.0, 10, 105},   // never shorter than min_knob
         {0, 100, 50, 0.01, 10, 105},  // 2 pixels asked, 10 given
         {5, 5, 5, 0.3, 60, 10},       // an empty range: knob at the top
-        {0, 0, 3, 0.0, 10, 10},      {0, 100, 150, 0.5, 100, 110},  // a value outside the range
-                                                                    // stays at the end
-        {0, 100, -20, 0.5, 100, 10}, {100, 0, 25, 0.5, 100, 85},    // reversed range
+        {0, 0, 3, 0.0, 10, 10},
+        {0, 100, 150, 0.5, 100, 110},  // a value outside the range
+                                       // stays at the end
+        {0, 100, -20, 0.5, 100, 10},
+        {100, 0, 25, 0.5, 100, 85},  // reversed range
     };
     for (const Case& c : cases) {
         slider->range(c.min, c.max);
