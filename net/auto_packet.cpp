@@ -96,82 +96,54 @@ void PacVar::copy(const AutoPacket&, AutoPacket&) {
 // ---- Numbers
 
 template <class T, int KIND>
-int PacVarNum<T, KIND>::Serialize(AutoPacket& p, std::uint8_t*& cursor, int& space) {
-    WriteLE(cursor, static_cast<std::uint32_t>(this->template value<T>(p)), 4);
+int PacNumCoding<T, KIND>::Write(const T& v, std::uint8_t*& cursor, int& space) {
+    WriteLE(cursor, static_cast<std::uint32_t>(v), 4);
     space -= 4;
     return 4;
 }
 
 template <class T, int KIND>
-int PacVarNum<T, KIND>::Unserialize(AutoPacket& p, const std::uint8_t*& cursor, int& space) {
+int PacNumCoding<T, KIND>::Read(T& v, const std::uint8_t*& cursor, int& space) {
     if (space < 4) {
         const int rest = space > 0 ? space : 0;
         cursor += rest;
         space = 0;
-        this->template value<T>(p) = 0;
+        v = 0;
         return rest;
     }
-    this->template value<T>(p) = static_cast<T>(static_cast<std::uint32_t>(ReadLE(4, cursor)));
+    v = static_cast<T>(static_cast<std::uint32_t>(ReadLE(4, cursor)));
     space -= 4;
     return 4;
 }
 
 template <class T, int KIND>
-int PacVarNum<T, KIND>::SerializedLength(const AutoPacket&) {
-    return 4;
-}
-
-template <class T, int KIND>
-void PacVarNum<T, KIND>::ToString(std::string& out, const AutoPacket& p) {
-    const T v = this->template value<T>(p);
+void PacNumCoding<T, KIND>::Text(std::string& out, const T& v) {
     if (std::is_signed<T>::value)
         string_appendf(out, "%d", static_cast<int>(v));
     else
         string_appendf(out, "%u", static_cast<unsigned>(v));
 }
 
-template <class T, int KIND>
-bool PacVarNum<T, KIND>::IsEqual(const AutoPacket& a, const AutoPacket& b) {
-    return this->template value<T>(a) == this->template value<T>(b);
-}
-
-template <class T, int KIND>
-void PacVarNum<T, KIND>::copy(const AutoPacket& from, AutoPacket& to) {
-    this->template value<T>(to) = this->template value<T>(from);
-}
-
-template class PacVarNum<std::int32_t, 3>;
-template class PacVarNum<std::uint32_t, 9>;
-template class PacVarNum<std::uint32_t, 10>;
-template class PacVarNum<std::uint32_t, 11>;
+template struct PacNumCoding<std::int32_t, 3>;
+template struct PacNumCoding<std::uint32_t, 9>;
+template struct PacNumCoding<std::uint32_t, 10>;
+template struct PacNumCoding<std::uint32_t, 11>;
 
 // ---- String
 
-int PacVarStr::Serialize(AutoPacket& p, std::uint8_t*& cursor, int& space) {
-    return WriteCString(value<std::string>(p), space, cursor);
+int PacStrCoding::Write(const std::string& v, std::uint8_t*& cursor, int& space) {
+    return WriteCString(v, space, cursor);
 }
-int PacVarStr::Unserialize(AutoPacket& p, const std::uint8_t*& cursor, int& space) {
+
+int PacStrCoding::Read(std::string& v, const std::uint8_t*& cursor, int& space) {
     const int before = space;
-    ReadCString(cursor, space, value<std::string>(p));
+    ReadCString(cursor, space, v);
     return before - space;
-}
-int PacVarStr::SerializedLength(const AutoPacket& p) {
-    return static_cast<int>(value<std::string>(p).size()) + 1;
-}
-void PacVarStr::ToString(std::string& out, const AutoPacket& p) {
-    out += value<std::string>(p);
-}
-bool PacVarStr::IsEqual(const AutoPacket& a, const AutoPacket& b) {
-    return value<std::string>(a) == value<std::string>(b);
-}
-void PacVarStr::copy(const AutoPacket& from, AutoPacket& to) {
-    value<std::string>(to) = value<std::string>(from);
 }
 
 // ---- Chunk
 
-int PacVarChunk::Serialize(AutoPacket& p, std::uint8_t*& cursor, int& space) {
-    const NetChunk& c = value<NetChunk>(p);
+int PacChunkCoding::Write(const NetChunk& c, std::uint8_t*& cursor, int& space) {
     std::uint8_t* const start = cursor;
     WriteU32(c.dstOffset, cursor, space);
     WriteU32(c.length, cursor, space);
@@ -187,8 +159,7 @@ int PacVarChunk::Serialize(AutoPacket& p, std::uint8_t*& cursor, int& space) {
     return static_cast<int>(cursor - start);
 }
 
-int PacVarChunk::Unserialize(AutoPacket& p, const std::uint8_t*& cursor, int& space) {
-    NetChunk& c = value<NetChunk>(p);
+int PacChunkCoding::Read(NetChunk& c, const std::uint8_t*& cursor, int& space) {
     const int before = space;
     const std::uint32_t offset = ReadU32(cursor, space);
     const std::uint32_t len = ReadU32(cursor, space);
@@ -200,117 +171,81 @@ int PacVarChunk::Unserialize(AutoPacket& p, const std::uint8_t*& cursor, int& sp
     return before - space;
 }
 
-int PacVarChunk::SerializedLength(const AutoPacket& p) {
-    const std::uint32_t len = value<NetChunk>(p).length;
+int PacChunkCoding::Length(const NetChunk& c) {
     // Saturate so that an absurd length can only ever read as too long.
-    return len > 0x10000000u ? 0x10000000 : 8 + static_cast<int>(len);
+    return c.length > 0x10000000u ? 0x10000000 : 8 + static_cast<int>(c.length);
 }
 
-void PacVarChunk::ToString(std::string& out, const AutoPacket& p) {
-    value<NetChunk>(p).ToString(out, ",");
-}
-
-bool PacVarChunk::IsEqual(const AutoPacket& a, const AutoPacket& b) {
-    const NetChunk& x = value<NetChunk>(a);
-    const NetChunk& y = value<NetChunk>(b);
+bool PacChunkCoding::Equal(const NetChunk& x, const NetChunk& y) {
     if (x.dstOffset != y.dstOffset || x.length != y.length) return false;
     if (x.length == 0 || x.data == y.data) return true;
     if (!x.data || !y.data) return false;
     return std::memcmp(x.data, y.data, x.length) == 0;
 }
 
-void PacVarChunk::copy(const AutoPacket& from, AutoPacket& to) {
-    value<NetChunk>(to) = value<NetChunk>(from);  // a borrowed view
-}
-
 // ---- Time
 
-int PacVarTime::Serialize(AutoPacket& p, std::uint8_t*& cursor, int&) {
-    cursor += WriteTime48(value<NetTime>(p), cursor);
+int PacTimeCoding::Write(const NetTime& v, std::uint8_t*& cursor, int&) {
+    cursor += WriteTime48(v, cursor);
     return 6;
 }
-int PacVarTime::Unserialize(AutoPacket& p, const std::uint8_t*& cursor, int& space) {
+
+int PacTimeCoding::Read(NetTime& v, const std::uint8_t*& cursor, int& space) {
     if (space < 6) {
         const int rest = space > 0 ? space : 0;
-        value<NetTime>(p) = NetTime(boost::posix_time::not_a_date_time);
+        v = NetTime(boost::posix_time::not_a_date_time);
         cursor += rest;
         space = 0;
         return rest;
     }
-    cursor += ReadTime48(cursor, value<NetTime>(p));
+    cursor += ReadTime48(cursor, v);
     space -= 6;
     return 6;
 }
-int PacVarTime::SerializedLength(const AutoPacket&) {
-    return 6;
-}
-void PacVarTime::ToString(std::string& out, const AutoPacket& p) {
+
+void PacTimeCoding::Text(std::string& out, const NetTime& v) {
     try {
-        out += time_to_text(value<NetTime>(p), TIME_TEXT_SIMPLE, 0, 0);
+        out += time_to_text(v, TIME_TEXT_SIMPLE, 0, 0);
     } catch (...) {
         out += "-~";
     }
 }
-bool PacVarTime::IsEqual(const AutoPacket& a, const AutoPacket& b) {
-    return TimesEqual(value<NetTime>(a), value<NetTime>(b));
-}
-void PacVarTime::copy(const AutoPacket& from, AutoPacket& to) {
-    value<NetTime>(to) = value<NetTime>(from);
-}
 
 // ---- Double
 
-int PacVarDouble::Serialize(AutoPacket& p, std::uint8_t*& cursor, int& space) {
+int PacDoubleCoding::Write(const double& v, std::uint8_t*& cursor, int& space) {
     if (space < PORTABLE_DOUBLE_SIZE) return 0;
-    cursor += WriteDouble(cursor, value<double>(p));
+    cursor += WriteDouble(cursor, v);
     return PORTABLE_DOUBLE_SIZE;
 }
-int PacVarDouble::Unserialize(AutoPacket& p, const std::uint8_t*& cursor, int& space) {
+
+int PacDoubleCoding::Read(double& v, const std::uint8_t*& cursor, int& space) {
     int consumed = 0;
-    value<double>(p) = ReadDouble(cursor, space > 0 ? space : 0, consumed);
+    v = ReadDouble(cursor, space > 0 ? space : 0, consumed);
     cursor += consumed;
     space -= consumed;
     return consumed;
 }
-int PacVarDouble::SerializedLength(const AutoPacket&) {
-    return PORTABLE_DOUBLE_SIZE;
-}
-void PacVarDouble::ToString(std::string& out, const AutoPacket& p) {
-    string_appendf(out, "%lf", value<double>(p));
-}
-bool PacVarDouble::IsEqual(const AutoPacket& a, const AutoPacket& b) {
-    return value<double>(a) == value<double>(b);
-}
-void PacVarDouble::copy(const AutoPacket& from, AutoPacket& to) {
-    value<double>(to) = value<double>(from);
+
+void PacDoubleCoding::Text(std::string& out, const double& v) {
+    string_appendf(out, "%lf", v);
 }
 
 // ---- Bool
 
-int PacVarBool::Serialize(AutoPacket& p, std::uint8_t*& cursor, int&) {
-    *cursor++ = value<bool>(p) ? 1 : 0;
+int PacBoolCoding::Write(const bool& v, std::uint8_t*& cursor, int&) {
+    *cursor++ = v ? 1 : 0;
     return 1;
 }
-int PacVarBool::Unserialize(AutoPacket& p, const std::uint8_t*& cursor, int& space) {
+
+int PacBoolCoding::Read(bool& v, const std::uint8_t*& cursor, int& space) {
     if (space < 1) {
-        value<bool>(p) = false;
+        v = false;
         return 0;
     }
-    value<bool>(p) = *cursor++ != 0;
+    v = *cursor++ != 0;
     space -= 1;
     return 1;
-}
-int PacVarBool::SerializedLength(const AutoPacket&) {
-    return 1;
-}
-void PacVarBool::ToString(std::string& out, const AutoPacket& p) {
-    out += value<bool>(p) ? "true" : "false";
-}
-bool PacVarBool::IsEqual(const AutoPacket& a, const AutoPacket& b) {
-    return value<bool>(a) == value<bool>(b);
-}
-void PacVarBool::copy(const AutoPacket& from, AutoPacket& to) {
-    value<bool>(to) = value<bool>(from);
 }
 
 // ---- Definitions and registry

@@ -65,78 +65,119 @@ protected:
     }
 };
 
-// The four 32-bit number kinds.
-template <class T, int KIND>
-class PacVarNum : public PacVar {
+// A field kind is one descriptor class over the coding of its value. A coding names the value
+// type and the kind id and gives the value's writer, reader, wire length, text and comparison;
+// copying is the value's own assignment (a chunk's assignment borrows the bytes).
+template <class Coding>
+class PacVarOf : public PacVar {
 public:
-    PacVarNum(const char* field_name, PacVarAccess access) : PacVar(KIND, field_name, access) {}
-    int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override;
-    int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override;
-    int SerializedLength(const AutoPacket& packet) override;
-    void ToString(std::string& out, const AutoPacket& packet) override;
-    bool IsEqual(const AutoPacket& a, const AutoPacket& b) override;
-    void copy(const AutoPacket& from, AutoPacket& to) override;
+    typedef typename Coding::Value Value;
+
+    PacVarOf(const char* field_name, PacVarAccess access)
+        : PacVar(Coding::kKind, field_name, access) {}
+    int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override {
+        return Coding::Write(value<Value>(packet), cursor, space);
+    }
+    int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override {
+        return Coding::Read(value<Value>(packet), cursor, space);
+    }
+    int SerializedLength(const AutoPacket& packet) override {
+        return Coding::Length(value<Value>(packet));
+    }
+    void ToString(std::string& out, const AutoPacket& packet) override {
+        Coding::Text(out, value<Value>(packet));
+    }
+    bool IsEqual(const AutoPacket& a, const AutoPacket& b) override {
+        return Coding::Equal(value<Value>(a), value<Value>(b));
+    }
+    void copy(const AutoPacket& from, AutoPacket& to) override {
+        value<Value>(to) = value<Value>(from);
+    }
 };
+
+// The codings. Readers read only within `space` and reduce it by what they consume; writers
+// are called only once the whole body is known to fit.
+
+// The four 32-bit number kinds: 4 bytes little-endian; they differ in signedness and kind id.
+template <class T, int KIND>
+struct PacNumCoding {
+    typedef T Value;
+    static constexpr int kKind = KIND;
+    static int Write(const T& v, std::uint8_t*& cursor, int& space);
+    static int Read(T& v, const std::uint8_t*& cursor, int& space);  // a short read gives 0
+    static int Length(const T&) { return 4; }
+    static void Text(std::string& out, const T& v);
+    static bool Equal(const T& a, const T& b) { return a == b; }
+};
+
+// A NUL-terminated string.
+struct PacStrCoding {
+    typedef std::string Value;
+    static constexpr int kKind = 7;
+    static int Write(const std::string& v, std::uint8_t*& cursor, int& space);
+    static int Read(std::string& v, const std::uint8_t*& cursor, int& space);
+    static int Length(const std::string& v) { return static_cast<int>(v.size()) + 1; }
+    static void Text(std::string& out, const std::string& v) { out += v; }
+    static bool Equal(const std::string& a, const std::string& b) { return a == b; }
+};
+
+// u32 destination offset, u32 length, then the bytes; the reader gives -1 when the bytes are
+// not all there.
+struct PacChunkCoding {
+    typedef NetChunk Value;
+    static constexpr int kKind = 8;
+    static int Write(const NetChunk& v, std::uint8_t*& cursor, int& space);
+    static int Read(NetChunk& v, const std::uint8_t*& cursor, int& space);
+    static int Length(const NetChunk& v);
+    static void Text(std::string& out, const NetChunk& v) { v.ToString(out, ","); }
+    static bool Equal(const NetChunk& a, const NetChunk& b);  // offset, length and bytes
+};
+
+// A 48-bit time (6 bytes); a short read gives an unset time.
+struct PacTimeCoding {
+    typedef NetTime Value;
+    static constexpr int kKind = 12;
+    static int Write(const NetTime& v, std::uint8_t*& cursor, int& space);
+    static int Read(NetTime& v, const std::uint8_t*& cursor, int& space);
+    static int Length(const NetTime&) { return 6; }
+    static void Text(std::string& out, const NetTime& v);
+    static bool Equal(const NetTime& a, const NetTime& b) { return TimesEqual(a, b); }
+};
+
+// A portable double (PORTABLE_DOUBLE_SIZE bytes); a NaN equals nothing.
+struct PacDoubleCoding {
+    typedef double Value;
+    static constexpr int kKind = 13;
+    static int Write(const double& v, std::uint8_t*& cursor, int& space);
+    static int Read(double& v, const std::uint8_t*& cursor, int& space);
+    static int Length(const double&) { return PORTABLE_DOUBLE_SIZE; }
+    static void Text(std::string& out, const double& v);
+    static bool Equal(const double& a, const double& b) { return a == b; }
+};
+
+// One byte, 1 or 0; a short read gives false.
+struct PacBoolCoding {
+    typedef bool Value;
+    static constexpr int kKind = 14;
+    static int Write(const bool& v, std::uint8_t*& cursor, int& space);
+    static int Read(bool& v, const std::uint8_t*& cursor, int& space);
+    static int Length(const bool&) { return 1; }
+    static void Text(std::string& out, const bool& v) { out += v ? "true" : "false"; }
+    static bool Equal(const bool& a, const bool& b) { return a == b; }
+};
+
+template <class T, int KIND>
+using PacVarNum = PacVarOf<PacNumCoding<T, KIND>>;
 
 typedef PacVarNum<std::int32_t, 3> PacVarInt;
 typedef PacVarNum<std::uint32_t, 9> PacVarUserPerms;
 typedef PacVarNum<std::uint32_t, 10> PacVarFileId;
 typedef PacVarNum<std::uint32_t, 11> PacVarFileRole;
-
-class PacVarStr : public PacVar {
-public:
-    PacVarStr(const char* field_name, PacVarAccess access) : PacVar(7, field_name, access) {}
-    int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override;
-    int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override;
-    int SerializedLength(const AutoPacket& packet) override;
-    void ToString(std::string& out, const AutoPacket& packet) override;
-    bool IsEqual(const AutoPacket& a, const AutoPacket& b) override;
-    void copy(const AutoPacket& from, AutoPacket& to) override;
-};
-
-class PacVarChunk : public PacVar {
-public:
-    PacVarChunk(const char* field_name, PacVarAccess access) : PacVar(8, field_name, access) {}
-    int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override;
-    int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override;
-    int SerializedLength(const AutoPacket& packet) override;
-    void ToString(std::string& out, const AutoPacket& packet) override;
-    bool IsEqual(const AutoPacket& a, const AutoPacket& b) override;
-    void copy(const AutoPacket& from, AutoPacket& to) override;
-};
-
-class PacVarTime : public PacVar {
-public:
-    PacVarTime(const char* field_name, PacVarAccess access) : PacVar(12, field_name, access) {}
-    int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override;
-    int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override;
-    int SerializedLength(const AutoPacket& packet) override;
-    void ToString(std::string& out, const AutoPacket& packet) override;
-    bool IsEqual(const AutoPacket& a, const AutoPacket& b) override;
-    void copy(const AutoPacket& from, AutoPacket& to) override;
-};
-
-class PacVarDouble : public PacVar {
-public:
-    PacVarDouble(const char* field_name, PacVarAccess access) : PacVar(13, field_name, access) {}
-    int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override;
-    int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override;
-    int SerializedLength(const AutoPacket& packet) override;
-    void ToString(std::string& out, const AutoPacket& packet) override;
-    bool IsEqual(const AutoPacket& a, const AutoPacket& b) override;
-    void copy(const AutoPacket& from, AutoPacket& to) override;
-};
-
-class PacVarBool : public PacVar {
-public:
-    PacVarBool(const char* field_name, PacVarAccess access) : PacVar(14, field_name, access) {}
-    int Serialize(AutoPacket& packet, std::uint8_t*& cursor, int& space) override;
-    int Unserialize(AutoPacket& packet, const std::uint8_t*& cursor, int& space) override;
-    int SerializedLength(const AutoPacket& packet) override;
-    void ToString(std::string& out, const AutoPacket& packet) override;
-    bool IsEqual(const AutoPacket& a, const AutoPacket& b) override;
-    void copy(const AutoPacket& from, AutoPacket& to) override;
-};
+typedef PacVarOf<PacStrCoding> PacVarStr;
+typedef PacVarOf<PacChunkCoding> PacVarChunk;
+typedef PacVarOf<PacTimeCoding> PacVarTime;
+typedef PacVarOf<PacDoubleCoding> PacVarDouble;
+typedef PacVarOf<PacBoolCoding> PacVarBool;
 
 // One field-list packet type: its code, name and fields in wire order.
 struct AutoPacketDef {

@@ -17,13 +17,76 @@ void report(ConVarConnection* con, NodeReport r) {
     if (auto* c = dynamic_cast<ClientCon*>(con)) c->Report(std::move(r));
 }
 
+// A numbered packet that is not an ACK follows the last one its type's queue has sent.
+template <class Var>
+void number_packet(Var& var, UdpPacket& packet) {
+    if (packet.IsAck()) return;
+    const bool body = dynamic_cast<UdpPacketFileBody*>(&packet) != nullptr;
+    packet.number = (body ? var.bodies.GetLastNumSent() : var.header.GetLastNumSent()) + 1;
+}
+
 }  // namespace
+
+// ---- ConVarFileEnd
+
+ConVarFileEnd::ConVarFileEnd(ConVarConnection* connection, const char* className)
+    : ConVar(connection), className_(className) {}
+
+void ConVarFileEnd::unimplemented(const char* method) const {
+    debug_log((std::string(className_) + "::" + method).c_str(), DBG_ODD, "UNIMPLEMENTED!\n");
+}
+
+NetTime ConVarFileEnd::GetLastResponseTime() {
+    unimplemented("GetLastResponseTime");
+    return NetTime(boost::posix_time::not_a_date_time);
+}
+
+std::uint32_t ConVarFileEnd::GetLastNumSent() {
+    unimplemented("GetLastNumSent");
+    return PACKET_NO_NUMBER;
+}
+
+void ConVarFileEnd::FileStarted() {
+    unimplemented("FileStarted");
+}
+void ConVarFileEnd::FileProgressed() {
+    unimplemented("FileProgressed");
+}
+void ConVarFileEnd::FileFinished() {
+    unimplemented("FileFinished");
+}
+void ConVarFileEnd::FileAborted() {
+    unimplemented("FileAborted");
+}
+
+std::int32_t ConVarFileEnd::Receive(UdpPacket& packet) {
+    lock();
+    const std::int32_t r = receiveStep(packet);
+    unlock();
+    switch (r) {
+        case FILE_PROGRESSED:
+            FileProgressed();
+            break;
+        case FILE_STARTED:
+            FileStarted();
+            break;
+        case FILE_FINISHED:
+            FileFinished();
+            break;
+        case FILE_ABORTED:
+            FileAborted();
+            break;
+        default:
+            break;
+    }
+    return r;
+}
 
 // ---- ConVarFileIn
 
 ConVarFileIn::ConVarFileIn(ConVarConnection* connection, std::uint32_t role_,
                            std::int64_t interval_)
-    : ConVar(connection), interval(interval_), role(role_) {}
+    : ConVarFileEnd(connection, "ConVarFileIn"), interval(interval_), role(role_) {}
 
 std::int32_t ConVarFileIn::JustReceived(UdpPacket& packet) {
     const char* label = "ConVarFileIn::JustReceived";
@@ -139,16 +202,6 @@ void ConVarFileIn::DoChores(const NetTime& now) {
     unlock();
 }
 
-NetTime ConVarFileIn::GetLastResponseTime() {
-    debug_log("ConVarFileIn::GetLastResponseTime", DBG_ODD, "UNIMPLEMENTED!\n");
-    return NetTime(boost::posix_time::not_a_date_time);
-}
-
-std::uint32_t ConVarFileIn::GetLastNumSent() {
-    debug_log("ConVarFileIn::GetLastNumSent", DBG_ODD, "UNIMPLEMENTED!\n");
-    return PACKET_NO_NUMBER;
-}
-
 std::string ConVarFileIn::ToString(const char* sep, bool) {
     std::string out;
     string_appendf(out, "FileIn:%sid=%ld%srole=%ld%stotal=%ld%scurrent=%ld%s", sep,
@@ -157,47 +210,8 @@ std::string ConVarFileIn::ToString(const char* sep, bool) {
     return out;
 }
 
-void ConVarFileIn::FileStarted() {
-    debug_log("ConVarFileIn::FileStarted", DBG_ODD, "UNIMPLEMENTED!\n");
-}
-void ConVarFileIn::FileProgressed() {
-    debug_log("ConVarFileIn::FileProgressed", DBG_ODD, "UNIMPLEMENTED!\n");
-}
-void ConVarFileIn::FileFinished() {
-    debug_log("ConVarFileIn::FileFinished", DBG_ODD, "UNIMPLEMENTED!\n");
-}
-void ConVarFileIn::FileAborted() {
-    debug_log("ConVarFileIn::FileAborted", DBG_ODD, "UNIMPLEMENTED!\n");
-}
-
-std::int32_t ConVarFileIn::Receive(UdpPacket& packet) {
-    lock();
-    const std::int32_t r = JustReceived(packet);
-    unlock();
-    switch (r) {
-        case FILE_PROGRESSED:
-            FileProgressed();
-            break;
-        case FILE_STARTED:
-            FileStarted();
-            break;
-        case FILE_FINISHED:
-            FileFinished();
-            break;
-        case FILE_ABORTED:
-            FileAborted();
-            break;
-        default:
-            break;
-    }
-    return r;
-}
-
 bool ConVarFileIn::sendPacket(UdpPacket& packet, bool numbered) {
-    if (numbered && !packet.IsAck()) {
-        const bool body = dynamic_cast<UdpPacketFileBody*>(&packet) != nullptr;
-        packet.number = (body ? bodies.GetLastNumSent() : header.GetLastNumSent()) + 1;
-    }
+    if (numbered) number_packet(*this, packet);
     const bool sent = con && con->Send(packet, true);
     JustSent(packet);
     return sent;
@@ -248,7 +262,8 @@ bool ClientVarFileIn::RebuildText(std::string& out) {
 
 // ---- ConVarFileOut
 
-ConVarFileOut::ConVarFileOut(ConVarConnection* connection) : ConVar(connection) {}
+ConVarFileOut::ConVarFileOut(ConVarConnection* connection)
+    : ConVarFileEnd(connection, "ConVarFileOut") {}
 
 NetTime ConVarFileOut::localNow() {
     auto* c = dynamic_cast<NodeCon*>(con);
@@ -275,29 +290,6 @@ bool ConVarFileOut::SendData(std::uint32_t length, const std::uint8_t* bytes) {
     UdpPacketFileHeader h(id, role, static_cast<std::int32_t>(length));
     sendPacket(h, true);
     return true;
-}
-
-std::int32_t ConVarFileOut::Receive(UdpPacket& packet) {
-    lock();
-    const std::int32_t r = justReceived(packet);
-    unlock();
-    switch (r) {
-        case FILE_PROGRESSED:
-            FileProgressed();
-            break;
-        case FILE_STARTED:
-            FileStarted();
-            break;
-        case FILE_FINISHED:
-            FileFinished();
-            break;
-        case FILE_ABORTED:
-            FileAborted();
-            break;
-        default:
-            break;
-    }
-    return r;
 }
 
 std::int32_t ConVarFileOut::justReceived(UdpPacket& packet) {
@@ -365,10 +357,7 @@ void ConVarFileOut::justSent(UdpPacket& packet) {
 }
 
 bool ConVarFileOut::sendPacket(UdpPacket& packet, bool numbered) {
-    if (numbered && !packet.IsAck()) {
-        const bool body = dynamic_cast<UdpPacketFileBody*>(&packet) != nullptr;
-        packet.number = (body ? bodies.GetLastNumSent() : header.GetLastNumSent()) + 1;
-    }
+    if (numbered) number_packet(*this, packet);
     // Recorded even when it did not go out, so that the resends retry it.
     const bool sent = con && con->Send(packet, true);
     justSent(packet);
@@ -436,35 +425,12 @@ void ConVarFileOut::DoChores(const NetTime& now) {
     sendBodies(localNow(), FILE_BURST_PIECES);
 }
 
-NetTime ConVarFileOut::GetLastResponseTime() {
-    debug_log("ConVarFileOut::GetLastResponseTime", DBG_ODD, "UNIMPLEMENTED!\n");
-    return NetTime(boost::posix_time::not_a_date_time);
-}
-
-std::uint32_t ConVarFileOut::GetLastNumSent() {
-    debug_log("ConVarFileOut::GetLastNumSent", DBG_ODD, "UNIMPLEMENTED!\n");
-    return PACKET_NO_NUMBER;
-}
-
 std::string ConVarFileOut::ToString(const char* sep, bool) {
     std::string out;
     string_appendf(out, "FileOut:%sid=%ld%srole=%ld%stotal=%ld%sacked=%ld%s", sep,
                    static_cast<long>(id), sep, static_cast<long>(role), sep,
                    static_cast<long>(total), sep, static_cast<long>(acked), sep);
     return out;
-}
-
-void ConVarFileOut::FileFinished() {
-    debug_log("ConVarFileOut::FileFinished", DBG_ODD, "UNIMPLEMENTED!\n");
-}
-void ConVarFileOut::FileStarted() {
-    debug_log("ConVarFileOut::FileStarted", DBG_ODD, "UNIMPLEMENTED!\n");
-}
-void ConVarFileOut::FileProgressed() {
-    debug_log("ConVarFileOut::FileProgressed", DBG_ODD, "UNIMPLEMENTED!\n");
-}
-void ConVarFileOut::FileAborted() {
-    debug_log("ConVarFileOut::FileAborted", DBG_ODD, "UNIMPLEMENTED!\n");
 }
 
 // ---- ClientVarFileOut

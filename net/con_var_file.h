@@ -32,23 +32,41 @@ constexpr std::uint32_t FILE_MAX_LENGTH = 500000;
 constexpr int FILE_BURST_PIECES = 100;
 constexpr int FILE_RESEND_PIECES = 19;
 
-class ConVarFileIn : public ConVar, public Lockable {
+// What the two file variables share: placeholder answers and hooks that only log, and the
+// receive entry.
+class ConVarFileEnd : public ConVar, public Lockable {
+public:
+    NetTime GetLastResponseTime() override;
+    std::uint32_t GetLastNumSent() override;
+    virtual void FileStarted();
+    virtual void FileProgressed();
+    virtual void FileFinished();
+    virtual void FileAborted();
+
+    // The receive step under the variable's lock, then, with the lock released, the hook of
+    // its result.
+    std::int32_t Receive(UdpPacket& packet);
+
+protected:
+    // className: the variable's class as its log labels spell it.
+    ConVarFileEnd(ConVarConnection* connection, const char* className);
+    ~ConVarFileEnd() = default;
+    virtual std::int32_t receiveStep(UdpPacket& packet) = 0;
+    void unimplemented(const char* method) const;
+
+private:
+    const char* className_;
+};
+
+class ConVarFileIn : public ConVarFileEnd {
 public:
     ConVarFileIn(ConVarConnection* connection, std::uint32_t role, std::int64_t interval);
 
     std::int32_t JustReceived(UdpPacket& packet) override;  // under the variable's lock
     void JustSent(UdpPacket& packet) override;
     void DoChores(const NetTime& now) override;
-    NetTime GetLastResponseTime() override;
-    std::uint32_t GetLastNumSent() override;
     std::string ToString(const char* separator, bool verbose) override;
-    virtual void FileStarted();
-    virtual void FileProgressed();
-    virtual void FileFinished();
-    virtual void FileAborted();
 
-    // The receive step under the variable's lock, then the hook of its result.
-    std::int32_t Receive(UdpPacket& packet);
     // Numbered (not for an ACK): after the last number of the packet's queue. Then sent and
     // recorded.
     bool sendPacket(UdpPacket& packet, bool numbered);
@@ -65,6 +83,7 @@ public:
 
 protected:
     ~ConVarFileIn() = default;
+    std::int32_t receiveStep(UdpPacket& packet) override { return JustReceived(packet); }
 };
 
 class ClientVarFileIn : public ConVarFileIn {
@@ -84,23 +103,16 @@ private:
     void progress(std::int32_t stage);
 };
 
-class ConVarFileOut : public ConVar, public Lockable {
+class ConVarFileOut : public ConVarFileEnd {
 public:
     explicit ConVarFileOut(ConVarConnection* connection);
 
     void DoChores(const NetTime& now) override;
-    NetTime GetLastResponseTime() override;
-    std::uint32_t GetLastNumSent() override;
     std::string ToString(const char* separator, bool verbose) override;
-    virtual void FileFinished();
-    virtual void FileStarted();
-    virtual void FileProgressed();
-    virtual void FileAborted();
 
     // Starts sending a copy of the bytes (a transfer under way is dropped). False, with
     // nothing changed, when the file is longer than maxLen.
     bool SendData(std::uint32_t length, const std::uint8_t* bytes);
-    std::int32_t Receive(UdpPacket& packet);
 
     std::int32_t justReceived(UdpPacket& packet);
     void justSent(UdpPacket& packet);
@@ -124,6 +136,7 @@ public:
 
 protected:
     ~ConVarFileOut() = default;
+    std::int32_t receiveStep(UdpPacket& packet) override { return justReceived(packet); }
     NetTime localNow();
 };
 

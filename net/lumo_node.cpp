@@ -331,13 +331,7 @@ void LumoNode<Con>::handleTimer(const boost::system::error_code& error) {
                 debug_log(label.c_str(), DBG_NET, "error code %ld: \"%s\"\n",
                           static_cast<long>(error.value()), error.message().c_str());
             } else {
-                const NetTime now = clock.Now();
-                conPool.ForEach([this, &now](const ConHandle& con) {
-                    con->Tick(now);
-                    if (con->alive) return 0;
-                    OnConRemoved(con, con->deathReason);
-                    return 2;
-                });
+                tickConnections();
             }
             if (running)
                 armTimer();
@@ -356,6 +350,11 @@ void LumoNode<Con>::HandleTick() {
     static const std::string label = Label("handleTimer");
     Operation op(*this, label.c_str());
     if (!running) return;
+    tickConnections();
+}
+
+template <class Con>
+void LumoNode<Con>::tickConnections() {
     const NetTime now = clock.Now();
     conPool.ForEach([this, &now](const ConHandle& con) {
         con->Tick(now);

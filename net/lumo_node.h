@@ -209,6 +209,8 @@ private:
     void openSocket();
     void armTimer();
     void handleTimer(const boost::system::error_code& error);
+    // Ticks every connection and removes (and reports) the ones that died. Under the node lock.
+    void tickConnections();
     void receiveLoop();
     bool _handleReceiveFrom(const boost::system::error_code& error, std::size_t length);
     bool handleOne(const std::uint8_t* data, std::size_t length, const UdpEndpoint& from);

@@ -21,12 +21,7 @@ struct FileFixture : ::testing::Test {
         con->user = &server;
         con->state = CON_CONNECTED;
     }
-    void receive(UdpPacket& packet) {
-        PacketSlot slot;
-        const Bytes d = datagram_of(packet);
-        ASSERT_NE(PacketReader::Read(d.data(), static_cast<int>(d.size()), slot), 0);
-        con->Dispatch(*slot.get());
-    }
+    void receive(UdpPacket& packet) { receive_on(*con, packet); }
     // The server's acknowledgement of something the client sent.
     void ack(const Sent& s, int extraFlags = 0) {
         PacketSlot copy;
@@ -241,6 +236,40 @@ TEST_F(FileFixture, HostilePiecesNeverCrash) {
         }
     });
     EXPECT_LE(con->fileInVar.current, con->fileInVar.total);
+}
+
+// The placeholders only log, each under its own class's label, and answer neutrally.
+TEST(FileVarPlaceholders, LogUnderTheirOwnClass) {
+    struct In : ConVarFileIn {
+        In() : ConVarFileIn(nullptr, FILE_ROLE_SUBTITLES, 1000) {}
+    } in;
+    struct Out : ConVarFileOut {
+        Out() : ConVarFileOut(nullptr) {}
+    } out;
+    struct Case {
+        ConVarFileEnd* var;
+        const char* owner;
+    } cases[] = {{&in, "ConVarFileIn"}, {&out, "ConVarFileOut"}};
+    for (const Case& c : cases) {
+        NetTime last;
+        std::uint32_t number = 0;
+        const std::string log = captured_log([&] {
+            last = c.var->GetLastResponseTime();
+            number = c.var->GetLastNumSent();
+            c.var->FileStarted();
+            c.var->FileProgressed();
+            c.var->FileFinished();
+            c.var->FileAborted();
+        });
+        EXPECT_TRUE(last.is_not_a_date_time()) << c.owner;
+        EXPECT_EQ(number, PACKET_NO_NUMBER) << c.owner;
+        for (const char* method : {"GetLastResponseTime", "GetLastNumSent", "FileStarted",
+                                   "FileProgressed", "FileFinished", "FileAborted"}) {
+            const std::string line =
+                std::string("(") + c.owner + "::" + method + ") UNIMPLEMENTED!";
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        }
+    }
 }
 
 }  // namespace
