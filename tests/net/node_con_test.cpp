@@ -30,12 +30,7 @@ struct ConFixture : ::testing::Test {
         con->user = &server;
         con->state = CON_CONNECTED;
     }
-    void receive(UdpPacket& packet) {
-        PacketSlot slot;
-        const Bytes d = datagram_of(packet);
-        ASSERT_NE(PacketReader::Read(d.data(), static_cast<int>(d.size()), slot), 0);
-        con->Dispatch(*slot.get());
-    }
+    void receive(UdpPacket& packet) { receive_on(*con, packet); }
 };
 
 TEST(NodeUserPoolTest, NamesAreUniqueAndExactAndPasswordsNeverShown) {

@@ -47,6 +47,14 @@ inline Bytes datagram_of(UdpPacket& packet) {
     return Bytes(buf, buf + (n > 0 ? n : 0));
 }
 
+// The packet as the connection gets it from the wire: written, read back and dispatched.
+inline void receive_on(ClientCon& con, UdpPacket& packet) {
+    PacketSlot slot;
+    const Bytes d = datagram_of(packet);
+    ASSERT_NE(PacketReader::Read(d.data(), static_cast<int>(d.size()), slot), 0);
+    con.Dispatch(*slot.get());
+}
+
 // One datagram read back into a packet object.
 struct Sent {
     UdpEndpoint to;

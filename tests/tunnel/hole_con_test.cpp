@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "loopback_node.h"
 #include "stand_in_http.h"
 #include "tunnel/hole_con.h"
+#include "tunnel_test_util.h"
 
 using boost::asio::ip::udp;
 

@@ -4,16 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "loopback_node.h"
 #include "stand_in_http.h"
 #include "tunnel/hole_drill.h"
+#include "tunnel_test_util.h"
 
 using boost::asio::ip::udp;
 
 namespace {
 
+using tunnel_test::captured;
 using tunnel_test::Node;
 using tunnel_test::rec;
+using tunnel_test::request_body;
+using tunnel_test::request_line;
 
 NetTime g_now = ms_to_time(1000000);
 NetTime fake_clock() {
@@ -27,19 +30,6 @@ struct Reports : HoleDrillEmitter {
     void DrillStateChanged(int state) override { states.push_back(state); }
     std::vector<int> states;
 };
-
-std::string request_line(const std::string& request) {
-    return request.substr(0, request.find("\r\n"));
-}
-std::string request_body(const std::string& request) {
-    return request.substr(request.find("\r\n\r\n") + 4);
-}
-
-std::string captured(const std::function<void()>& f) {
-    ::testing::internal::CaptureStderr();
-    f();
-    return ::testing::internal::GetCapturedStderr();
-}
 
 // A tunnel server: "open" answers a connection path, the path echoes the records it gets.
 struct Tunnel {

@@ -5,8 +5,11 @@
 
 #include "stand_in_http.h"
 #include "tunnel/http_client.h"
+#include "tunnel_test_util.h"
 
 namespace {
+
+using tunnel_test::captured;
 
 struct Recorder : HttpReceiver {
     void RequestDone(HttpRequest* request) override {
@@ -18,12 +21,6 @@ struct Recorder : HttpReceiver {
     HttpRequest* last = nullptr;
     int progressSeen = 0;
 };
-
-std::string captured(const std::function<void()>& f) {
-    ::testing::internal::CaptureStderr();
-    f();
-    return ::testing::internal::GetCapturedStderr();
-}
 
 struct Fixture {
     boost::asio::io_context io;

@@ -1,15 +1,47 @@
-// Shared pieces of the tunnel tests: the datagram record form and the client node's side.
+// Shared pieces of the tunnel tests: the datagram record form, the client node's side, the
+// parts of a request the stand-in server saw, the captured log and a bounded wait.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tunnel_test {
 
 using boost::asio::ip::udp;
+
+// The request line of a request as the stand-in server received it, and its body.
+inline std::string request_line(const std::string& request) {
+    return request.substr(0, request.find("\r\n"));
+}
+inline std::string request_body(const std::string& request) {
+    return request.substr(request.find("\r\n\r\n") + 4);
+}
+
+// Everything the code under test writes to the diagnostic log while f runs.
+inline std::string captured(const std::function<void()>& f) {
+    ::testing::internal::CaptureStderr();
+    f();
+    return ::testing::internal::GetCapturedStderr();
+}
+
+// Polls done() every 2 ms for at most ms milliseconds (for work on another thread); true
+// when it held.
+inline bool wait_for(const std::function<bool()>& done, int ms = 3000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
 
 // One datagram as a record of the tunnel's request and answer bodies.
 inline std::string rec(const std::string& data) {
