@@ -1,10 +1,10 @@
 # lumo_subsystem(NAME LIBS deps...): a static library lumo_NAME from NAME/*.cpp
-# (operator/main.cpp excluded). A folder with no sources yet gives an interface
+# (operator/app/main.cpp excluded). A folder with no sources yet gives an interface
 # library, so later subsystems can name it before it has code.
 function(lumo_subsystem name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${name}/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX "/operator/main\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "/operator/app/main\\.cpp$")
   set(deps)
   foreach(lib ${ARG_LIBS})
     if(TARGET ${lib})

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "temp_home.h"
+#include "tests/operator/temp_home.h"
 
 struct ProgramRun {
     int exit_code = -1;

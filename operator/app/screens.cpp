@@ -1,0 +1,76 @@
+#include "operator/app/screens.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+const ScreenRect FALLBACK_AREA{0, 0, 1024, 768};
+
+}  // namespace
+
+FixedScreens::FixedScreens() : areas_{FALLBACK_AREA}, mouse_screen_(0) {}
+
+FixedScreens::FixedScreens(std::vector<ScreenRect> areas, int mouse_screen)
+    : areas_(std::move(areas)), mouse_screen_(mouse_screen) {
+    if (areas_.empty()) areas_.push_back(FALLBACK_AREA);
+    if (mouse_screen_ < 0 || mouse_screen_ >= static_cast<int>(areas_.size())) mouse_screen_ = 0;
+}
+
+int FixedScreens::count() {
+    return static_cast<int>(areas_.size());
+}
+
+ScreenRect FixedScreens::work_area(int n) {
+    if (n < 0 || n >= count()) n = 0;
+    return areas_[static_cast<size_t>(n)];
+}
+
+int FixedScreens::under_mouse() {
+    return mouse_screen_;
+}
+
+int ToolkitScreens::count() {
+    int n = Fl::screen_count();
+    return n < 1 ? 1 : n;
+}
+
+ScreenRect ToolkitScreens::work_area(int n) {
+    if (n < 0 || n >= count()) n = 0;
+    ScreenRect r;
+    Fl::screen_work_area(r.x, r.y, r.w, r.h, n);
+    return r;
+}
+
+int ToolkitScreens::under_mouse() {
+    int mx = 0, my = 0;
+    Fl::get_mouse(mx, my);
+    int n = Fl::screen_num(mx, my);
+    return (n < 0 || n >= count()) ? 0 : n;
+}
+
+bool display_can_open() {
+    static const bool can = [] {
+        if (fl_display) return true;
+        const char* name = std::getenv("DISPLAY");
+        if (!name || !*name) return false;
+        // Try it ourselves first: the toolkit ends the program when it cannot open one.
+        Display* probe = XOpenDisplay(nullptr);
+        if (!probe) return false;
+        XCloseDisplay(probe);
+        fl_open_display();
+        return fl_display != nullptr;
+    }();
+    return can;
+}
+
+Screens& system_screens() {
+    static ToolkitScreens toolkit;
+    static FixedScreens fixed;
+    if (display_can_open()) return toolkit;
+    return fixed;
+}

@@ -1,0 +1,178 @@
+// The one application controller. It owns the settings, the language table and the current
+// document; the parts of the program that it will drive (styles, windows, players, network)
+// join it as they are built.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/paint.h"
+#include "operator/control/billboard_part.h"
+#include "operator/control/chooser_part.h"
+#include "operator/control/dash_part.h"
+#include "operator/control/edit_part.h"
+#include "operator/control/list_part.h"
+#include "operator/control/network_part.h"
+#include "operator/control/part_slot.h"
+#include "operator/control/player_part.h"
+#include "operator/control/question_part.h"
+#include "operator/control/recorder_part.h"
+#include "operator/control/title_part.h"
+
+class LangTable;
+class LocaleName;
+class Prefs;
+class SubList;
+class SubtitleDoc;
+
+class Heart {
+public:
+    // Loads the settings, builds the language table and picks the stored language, prepares
+    // the About and welcome texts and an empty document. locale: the user's locale (null:
+    // the system's).
+    explicit Heart(const LocaleName* locale = nullptr);
+    // Writes the settings file (unless the command line was refused) and frees everything.
+    ~Heart();
+    Heart(const Heart&) = delete;
+    Heart& operator=(const Heart&) = delete;
+
+    // Parses and applies the command line. False: the program ends now with exit_code (the
+    // usage text, a batch conversion, a bad protocol version, a refused command line). True:
+    // the user interface is to start (exit_code 0).
+    bool apply_command_line(int argc, const char* const* argv, int& exit_code);
+
+    // What is shown: a subtitle of the document (index), free text (-1) or nothing (any other
+    // index). True when a subtitle was shown. With send, the network is told.
+    bool show_subtitle(int index, const char* text, bool send);
+    // The operator's "next": shows the subtitle at the cursor, or only blanks when the
+    // "Spaces" option asks for a blank between subtitles. Returns the cursor afterwards.
+    int show_next();
+    // Hides what is shown, or shows the last shown subtitle again.
+    void toggle_hide();
+    // Browses by one (|step| <= 1) or by five; hides without telling the network.
+    int move_cursor(int step);
+    // Puts the cursor at index (0..count); false, changing nothing, outside that range.
+    bool set_cursor(int index, bool hide);
+    // Shows subtitle index and puts the cursor behind it; index -2 blanks.
+    bool show_and_advance(int index, bool send);
+    // Shows what another operator showed; never sends.
+    void show_at(int index, const char* text);
+    void set_list_cursor(int index);
+    // Moves the idle player and recorder to subtitle index.
+    void seek_players(int index);
+    // Toggles the mark of the shown (or just hidden) subtitle: the new mark, or -1.
+    int toggle_mark_displayed();
+    int toggle_mark(int index);
+    // Moves the cursor to the next or previous subtitle holding the needle ("(*)": marked).
+    void search(const char* needle, bool forward);
+    void show_splash();
+    // Gives the billboard its text and runs (null: none) and remembers them for a new window.
+    void set_billboard_text(const char* text, const PaintList* runs);
+    // Resets the show state for a new document or a rebuilt user interface.
+    void on_document_changed();
+
+    // Documents and editing.
+    void clicked_open();
+    void open_files(const std::vector<std::string>& paths);
+    void save_subtitles();
+    void set_load_path(const char* path);
+    void load_network_subtitles(const std::string& text, const std::string& name);
+    // Deletes the current document and takes doc (null: a new empty one).
+    void replace_document(SubtitleDoc* doc);
+    void edit_subtitle(int index);
+    void clicked_edit_use();
+    void recolor_subtitles(SubList& list);
+    void reset_candy_colors();
+    // The candy panel's "Load" and "Save": the eight candy colours from or into a palette file.
+    void load_or_save_candy_colors(bool save);
+    // Optional panels of the row.
+    void toggle_candy_panel(Toggle mode);
+    void toggle_font_panel(Toggle mode);
+    void toggle_options_panel(Toggle mode);
+    void toggle_recorder_panel(Toggle mode);
+    void toggle_billboard_panel(Toggle mode);
+    // Shows the controls that the permission bits and the list's timing allow.
+    void update_controls(bool redraw);
+    // The row of control panels laid out again (with redraw: drawn).
+    void relayout_dash(bool redraw);
+
+    // The one modal question: the pressed button's result number, -1 without an answer. The
+    // texts are shown as given (callers translate them).
+    int ask(const char* title, const char* message, const char* spec);
+
+    // The key handler of the main window: 1 when the key was used. Looks only at key-down
+    // and shortcut events.
+    int handle_key(int event);
+    // The same decision given what is typed, the event's key and which keys are held.
+    int handle_key_state(int event, const char* typed, int event_key, bool (*held)(int key));
+    bool player_idle() const;
+    bool click_panel_visible() const;
+    bool player_panel_ready() const;
+
+    // The parts the controller drives, each set by the part that serves it (null: a
+    // do-nothing default). Not owned. A rebuilt main window sets again only what it rebuilt.
+    void set_title_part(TitlePart* part) { title_.set(part); }
+    void set_billboard_part(BillboardPart* part) { billboard_.set(part); }
+    void set_list_part(ListPart* part) { list_.set(part); }
+    void set_player_part(PlayerPart* part) { player_.set(part); }
+    void set_recorder_part(RecorderPart* part) { recorder_.set(part); }
+    void set_network_part(NetworkPart* part) { network_.set(part); }
+    void set_chooser_part(ChooserPart* part) { chooser_.set(part); }
+    void set_edit_part(EditPart* part) { edit_.set(part); }
+    void set_dash_part(DashPart* part) { dash_.set(part); }
+    void set_question_part(QuestionPart* part) { question_.set(part); }
+    // A part that goes away takes itself out (the default comes back unless another part
+    // has taken its place).
+    void leave(const TitlePart* part) { title_.clear_if(part); }
+    void leave(const BillboardPart* part) { billboard_.clear_if(part); }
+    void leave(const ListPart* part) { list_.clear_if(part); }
+    void leave(const PlayerPart* part) { player_.clear_if(part); }
+    void leave(const RecorderPart* part) { recorder_.clear_if(part); }
+    void leave(const NetworkPart* part) { network_.clear_if(part); }
+    void leave(const ChooserPart* part) { chooser_.clear_if(part); }
+    void leave(const EditPart* part) { edit_.clear_if(part); }
+    void leave(const DashPart* part) { dash_.clear_if(part); }
+    void leave(const QuestionPart* part) { question_.clear_if(part); }
+
+    SubtitleDoc* doc;  // never null
+    Prefs* prefs;
+    std::string about_text;
+    std::string splash_text;
+    bool rebuild;  // the user interface must be built again for another language
+    LangTable* lang;
+
+    int shown;       // -2 nothing, -1 free text, 0 or more a subtitle's index
+    int last_shown;  // shown before the latest showing (only -1 or a subtitle's index)
+    PaintList billboard_runs;
+    std::string billboard_text;
+    int cursor;          // the subtitle "next" shows; -1 for an empty document; may equal the count
+    bool blank_pending;  // the next "next" only blanks (with the "Spaces" option)
+    int edit_index;      // the subtitle open in the edit panel, -1 for none
+
+    // Cleared when the command line was refused: such a run leaves the settings file alone.
+    bool write_settings_at_exit;
+
+private:
+    int count() const;
+    void blank(bool send);
+    bool toggle_panel(DashSlot slot, Toggle mode);
+    PartSlot<TitlePart> title_;
+    PartSlot<BillboardPart> billboard_;
+    PartSlot<ListPart> list_;
+    PartSlot<PlayerPart> player_;
+    PartSlot<RecorderPart> recorder_;
+    PartSlot<NetworkPart> network_;
+    PartSlot<ChooserPart> chooser_;
+    PartSlot<EditPart> edit_;
+    PartSlot<DashPart> dash_;
+    PartSlot<QuestionPart> question_;
+};
+
+// Positions of the extension's dot and of the file name in path; npos when absent.
+void find_extension(std::string::size_type& dot, std::string::size_type& name,
+                    const std::string& path);
+// Deletes every document of the vector.
+void delete_documents(std::vector<SubtitleDoc*>& docs);
+
+// The one controller, set as soon as it is built and cleared when it is deleted.
+extern Heart* heart;

@@ -1,0 +1,17 @@
+// What the controller asks of the timed player. The default stands for "no player". GUI thread
+// only.
+#pragma once
+
+struct Subtitle;
+
+class PlayerPart {
+public:
+    virtual ~PlayerPart() = default;
+    // Moves the idle player to the subtitle's start.
+    virtual void seek(const Subtitle& /*sub*/) {}
+    virtual bool exists() const { return false; }
+    virtual bool playing() const { return false; }
+    virtual bool has_resume_time() const { return false; }
+    // Starts, or stops and sends the state.
+    virtual void toggle_play() {}
+};

@@ -1,0 +1,14 @@
+// What the controller asks of the main window's title display. The do-nothing default serves
+// while no main window is built. GUI thread only.
+#pragma once
+
+#include "model/paint.h"
+
+class TitlePart {
+public:
+    virtual ~TitlePart() = default;
+    // text null shows an empty title; runs null: no style runs.
+    virtual void set_text(const char* /*text*/, const PaintList* /*runs*/) {}
+    // The title colour or the candy colours changed: draw again.
+    virtual void redraw() {}
+};

@@ -1,0 +1,307 @@
+#include "operator/panels/panel_tree.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Scrollbar.H>
+
+#include <algorithm>
+#include <vector>
+
+#include "model/sub_list.h"
+#include "operator/app/prefs.h"
+#include "operator/panels/title_panel.h"
+#include "widgets/body_pack.h"
+#include "widgets/drag_line.h"
+#include "widgets/skin.h"
+#include "widgets/widget_style.h"
+
+// ---- font panel bindings ----
+
+FontPanelCfg::FontPanelCfg(Fl_Color* c, int* f, int* s, int* b)
+    : color(c), font(f), size(s), border(b) {}
+FontPanelCfg::~FontPanelCfg() = default;
+void FontPanelCfg::set_color(Fl_Color) {}
+void FontPanelCfg::set_font(int) {}
+void FontPanelCfg::set_size(int) {}
+void FontPanelCfg::set_border(int) {}
+
+AttachedFPCfg::AttachedFPCfg(Prefs* p)
+    : FontPanelCfg(&p->title_font_color, &p->title_font, &p->title_font_size,
+                   &p->title_border_size) {}
+
+DetachedFPCfg::DetachedFPCfg(Prefs* p)
+    : FontPanelCfg(&p->bb_title_font_color, &p->bb_title_font, &p->bb_title_font_size,
+                   &p->bb_title_border_size) {}
+
+namespace {
+
+void show_if(Fl_Widget* w, bool on) {
+    if (!w) return;
+    if (on)
+        w->show();
+    else
+        w->hide();
+}
+
+void attach(Skin* skin, int id, Fl_Widget* w) {
+    if (skin && skin->book && w && id > 0) skin->book->attach(id, w);
+}
+
+bool hidden_at_start(const Prefs&) {
+    return false;
+}
+bool net_panel_at_start(const Prefs& p) {
+    return p.net_panel_visible != 0;
+}
+bool billboard_panel_at_start(const Prefs& p) {
+    return p.bb_panel_visible != 0;
+}
+
+}  // namespace
+
+// ---- the row of control panels ----
+
+const std::vector<DashEntry>& dash_table() {
+    // A slot whose panel this build does not have yet names no factory and stays empty.
+    static const std::vector<DashEntry> table = {
+        {DashSlot::FILES, nullptr, STYLE_PANEL_BACKGROUND, nullptr},
+        {DashSlot::OPTIONS, nullptr, STYLE_OPTIONS_PANEL_FRAME, hidden_at_start},
+        {DashSlot::FONT, nullptr, STYLE_FONT_PANEL_FRAME, hidden_at_start},
+        {DashSlot::CANDY, nullptr, STYLE_CANDY_PANEL_FRAME, hidden_at_start},
+        {DashSlot::NET, nullptr, STYLE_NET_PANEL_BACKGROUND, net_panel_at_start},
+        {DashSlot::BILLBOARD, nullptr, STYLE_BILLBOARD_PANEL_FRAME, billboard_panel_at_start},
+        {DashSlot::PLAYER, nullptr, 0, nullptr},
+        {DashSlot::CLICK, nullptr, STYLE_PANEL_BACKGROUND, nullptr},
+        {DashSlot::RECORDER, nullptr, STYLE_RECORDER_PANEL_FRAME, hidden_at_start},
+        {DashSlot::SEARCH, nullptr, STYLE_PANEL_BACKGROUND, nullptr},
+        {DashSlot::EDIT, nullptr, 0, hidden_at_start},
+        {DashSlot::INFO, nullptr, 0, nullptr},
+    };
+    return table;
+}
+
+DashPanel::DashPanel(const PanelContext& ctx, const std::vector<DashEntry>* table)
+    : ControlPanel("DASH", ctx.skin, 0, 0),
+      prefs(ctx.prefs),
+      attached_cfg(nullptr),
+      detached_cfg(nullptr),
+      font_target(nullptr) {
+    if (!table) table = &dash_table();
+    for (const DashEntry& e : *table) {
+        // The font panel's two bindings come before it, as it starts bound to one of them.
+        if (e.slot == DashSlot::FONT && !attached_cfg) {
+            attached_cfg = new AttachedFPCfg(prefs);
+            detached_cfg = new DetachedFPCfg(prefs);
+        }
+        if (!e.make) continue;
+        ControlPanel* made = e.make(ctx);
+        if (!made) continue;
+        if (made->parent() != this) add(made);
+        panel(e.slot) = made;
+    }
+    if (!attached_cfg) {
+        attached_cfg = new AttachedFPCfg(prefs);
+        detached_cfg = new DetachedFPCfg(prefs);
+    }
+    font_target = prefs->bb_visible ? static_cast<FontPanelCfg*>(detached_cfg) : attached_cfg;
+
+    enables.add(panel(DashSlot::CLICK), EnableSet::SHOW);
+    enables.add(panel(DashSlot::SEARCH), EnableSet::SHOW);
+    for (const DashEntry& e : *table)
+        if (e.shown_at_start) show_if(panel(e.slot), e.shown_at_start(*prefs));
+    end();
+    resizable(nullptr);
+    for (const DashEntry& e : *table) attach(skin, e.style_id, panel(e.slot));
+    attach(skin, STYLE_DASH_BACKGROUND, this);
+    relayout();
+    restyle();
+}
+
+DashPanel::~DashPanel() {
+    delete attached_cfg;
+    delete detached_cfg;
+}
+
+void DashPanel::set_enabled(unsigned mask, bool on) {
+    if (!on && (mask & 1)) set_edit_mode(false);
+    enables.apply(mask, on);
+}
+
+void DashPanel::set_edit_mode(bool edit) {
+    show_if(panel(DashSlot::EDIT), edit);
+    show_if(panel(DashSlot::SEARCH), !edit);
+    relayout();
+}
+
+void DashPanel::apply_controls(const ControlsPlan& plan) {
+    if (ControlPanel* file = panel(DashSlot::FILES)) {
+        // The file panel's set: bit 0 "Open Subtitles", bit 1 "Save Subtitles", bit 2 "Spaces".
+        file->set_enabled(3, plan.open_save);
+        file->set_enabled(4, plan.spaces);
+    }
+    show_if(panel(DashSlot::SEARCH), plan.search);
+    show_if(panel(DashSlot::CLICK), plan.click);
+    show_if(panel(DashSlot::PLAYER), plan.play);
+}
+
+void DashPanel::set_font_target(bool billboard) {
+    font_target = billboard ? static_cast<FontPanelCfg*>(detached_cfg) : attached_cfg;
+    // The font panel takes the target and its reference height once it exists.
+}
+
+void DashPanel::relayout() {
+    if (children() == 0) return;
+    pack_widget_run(x(), y(), w(), h(), array(), children(), true, 0, 0, 0, 0, GAP, BP_SPREAD);
+}
+
+bool DashPanel::preferred_size(int* pw, int* ph) {
+    int w = 0, h = 0;
+    measure_widget_run(array(), children(), true, 0, 0, 0, 0, GAP, w, h);
+    *pw = w;
+    *ph = h;
+    return true;
+}
+
+// ---- the scrolling strip ----
+
+MainPanel::MainPanel(const PanelContext& ctx) : ControlPanel("MAIN", ctx.skin, 0, 0) {
+    scroll = new Fl_Scroll(0, 0, 0, 500);
+    scroll->scrollbar_size(scrollbar_size);
+    scroll->type(Fl_Scroll::HORIZONTAL);
+    scroll->clip_children(1);
+    scroll->color(FL_BLACK);
+    scroll->selection_color(FL_BLACK);
+    scroll->box(FL_NO_BOX);
+    scroll->hscrollbar.color(FL_BLACK);
+    scroll->hscrollbar.slider(FL_PLASTIC_UP_FRAME);
+    scroll->hscrollbar.labelcolor(49);
+    scroll->hscrollbar.visible_focus(0);
+    dash = new DashPanel(ctx);
+    scroll->end();
+    end();
+    resizable(nullptr);
+    attach(skin, STYLE_PANEL_BACKGROUND, this);
+    attach(skin, STYLE_SCROLL_BACKGROUND, scroll);
+    restyle();
+    relayout();
+}
+
+void MainPanel::relayout() {
+    int pw = 0, ph = 0;
+    dash->preferred_size(&pw, &ph);
+    dash->resize(dash->x(), dash->y(), std::max(pw, w()), ph);
+    scroll->resize(x(), y(), w(), h());
+}
+
+bool MainPanel::preferred_size(int* pw, int* ph) {
+    int w = 100, h = 100;
+    dash->preferred_size(&w, &h);
+    *pw = w;
+    *ph = h + scrollbar_size;
+    return true;
+}
+
+// ---- the root panel ----
+
+namespace {
+
+void drag_moved(DragLine* line) {
+    if (auto* root = dynamic_cast<TotalPanel*>(line->parent())) root->relayout();
+}
+
+// The deepest visible widget under the mouse, starting from g (g itself when no child is).
+Fl_Widget* widget_under_mouse(Fl_Group* g) {
+    for (int i = g->children() - 1; i >= 0; --i) {
+        Fl_Widget* c = g->child(i);
+        if (!c->visible() || !Fl::event_inside(c)) continue;
+        // A child window has coordinates of its own: stop there.
+        if (Fl_Group* cg = c->as_group(); cg && !c->as_window()) return widget_under_mouse(cg);
+        return c;
+    }
+    return g;
+}
+
+}  // namespace
+
+TotalPanel::TotalPanel(const PanelContext& ctx, int w, int h_px)
+    : ControlPanel("TOTAL", ctx.skin, w, h_px),
+      prefs(ctx.prefs),
+      main(nullptr),
+      title(nullptr),
+      drag(nullptr),
+      laid_out_on_top(ctx.prefs->on_top != 0) {
+    Prefs* p = ctx.prefs;
+    title = new TitlePanel(STYLE_TITLE, &p->title_border_size, skin, p->candy_colors, w, h_px / 2,
+                           p->on_top != 0);
+    main = new MainPanel(ctx);
+    // The subtitle list view comes here once it is built.
+    drag = new DragLine(p->title_height);
+    drag->thickness = DRAG_THICKNESS;
+    end();
+    resizable(nullptr);
+    drag->moved = drag_moved;
+    attach(skin, STYLE_ROOT_BACKGROUND, this);
+}
+
+TotalPanel::~TotalPanel() {
+    // Focus changes while the tree goes away must not reach the controller any more.
+    key_handler = nullptr;
+    prefs->title_height = drag->pos;
+    delete drag;
+    delete title;
+    delete main;
+    delete list;
+}
+
+int TotalPanel::handle(int event) {
+    if (event == FL_FOCUS) return 1;
+    if (event == FL_PUSH) {
+        Fl_Widget* under = widget_under_mouse(this);
+        if (under == this || !under->visible_focus()) {
+            // Directly: take_focus() keeps the focus where it is when a child of ours holds it.
+            Fl::focus(this);
+            return Fl_Group::handle(event);
+        }
+    }
+    if (key_handler && key_handler(event) == 1) return 1;
+    return Fl_Group::handle(event);
+}
+
+void TotalPanel::relayout() {
+    const int W = w(), H = h();
+    const int X = x(), Y = y();
+    int pw = 0, ch = 0;
+    main->preferred_size(&pw, &ch);
+    const bool on_top = prefs->on_top != 0;
+    if (on_top != laid_out_on_top) {
+        drag->flip();
+        laid_out_on_top = on_top;
+        title->set_top(on_top);
+    }
+    const int T = DRAG_THICKNESS;
+    // Negative heights come only from a window smaller than its controls; show nothing then.
+    auto at_least_0 = [](int v) { return v < 0 ? 0 : v; };
+    if (on_top) {
+        drag->min_frac = 0.2;
+        drag->max_frac = 1.0;
+        drag->min_px = 0;
+        drag->max_px = H - ch;
+        const int p = drag->pixel_pos();
+        title->resize(X, Y + 4, W, at_least_0(p));
+        if (list) list->resize(X, Y + T + p + 4, W, at_least_0(H - T - p - ch - 8));
+        main->resize(X, Y + H - ch - 4, W, ch);
+    } else {
+        drag->min_frac = 0.0;
+        drag->max_frac = 0.8;
+        drag->min_px = ch;
+        drag->max_px = H;
+        const int p = drag->pixel_pos();
+        main->resize(X, Y + 4, W, ch);
+        if (list) list->resize(X, Y + ch + 4, W, at_least_0(p - ch - 8));
+        const int th = at_least_0(H - T - p);
+        title->resize(X, Y + H - th - 4, W, th);
+    }
+    drag->resize(0, 0, 0, 0);  // places itself by its fraction
+    // Once the font panel exists, it takes the title's height as its reference here (when
+    // there is no billboard window).
+    redraw();
+}

@@ -1,0 +1,42 @@
+// The controller's parts that the main window's panel tree serves: the title display, the row
+// of control panels and the question window inside the main window. Joining a root panel wires
+// its keys to the key map and its title clicks to marking and editing; leaving takes back only
+// these parts, so whatever the player, the recorder, the list view or the network set stays.
+// GUI thread only.
+#pragma once
+
+#include "operator/control/dash_part.h"
+#include "operator/control/question_part.h"
+#include "operator/control/title_part.h"
+
+class Heart;
+class LangTable;
+class TotalPanel;
+
+class RootParts : public TitlePart, public DashPart, public QuestionPart {
+public:
+    // Serves h over root (both outlive this object) and resets the show state for the
+    // document (a rebuild keeps it).
+    RootParts(Heart& h, TotalPanel& root, const LangTable* lang);
+    ~RootParts() override;
+    RootParts(const RootParts&) = delete;
+    RootParts& operator=(const RootParts&) = delete;
+
+    // TitlePart
+    void set_text(const char* text, const PaintList* runs) override;
+    void redraw() override;
+    // DashPart
+    bool visible(DashSlot slot) const override;
+    void set_visible(DashSlot slot, bool on) override;
+    void set_edit_mode(bool edit) override;
+    void apply_controls(const ControlsPlan& plan) override;
+    void set_font_target(bool billboard) override;
+    void relayout(bool redraw) override;
+    // QuestionPart: the question window against the row of control panels.
+    int ask(const char* title, const char* message, const char* spec) override;
+
+private:
+    Heart& heart_;
+    TotalPanel& root_;
+    const LangTable* lang_;
+};

@@ -1,0 +1,205 @@
+// Fakes of every part the controller drives, recording what each was handed in one place, so
+// that controller tests read the whole story of an operation.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "model/sub_list.h"
+#include "model/subtitle.h"
+#include "operator/control/heart.h"
+
+namespace lumo_test {
+
+struct Sent {
+    std::string text;
+    int index;
+    bool operator==(const Sent& o) const { return text == o.text && index == o.index; }
+};
+inline void PrintTo(const Sent& s, std::ostream* os) {
+    *os << '"' << s.text << "\" " << s.index;
+}
+
+// Everything the fakes saw, and the answers they give.
+struct PartsRecord {
+    std::vector<std::string> title;  // "<null>" for no text
+    int title_redraws = 0;
+    std::vector<std::string> billboard;
+    bool billboard_open = true;
+    std::vector<Sent> net;
+    int uploads = 0;
+    unsigned permissions = 15;
+    std::vector<int> recorded;  // shown index, -2 for a hide
+    bool recorder_ok = true;
+    std::vector<int> list_first;
+    std::vector<int> list_documents;
+    std::vector<bool> indicator;
+    int list_relayouts = 0;
+    int candy_changes = 0;
+    std::vector<int> seeks;  // indexes the player was moved to
+    bool player_exists = true;
+    bool playing = false;
+    bool resume = false;
+    int toggles = 0;
+    const SubList* list = nullptr;
+    std::vector<std::string> chosen;
+    int choose_calls = 0;
+    bool save_ok = false;
+    std::string save_path;
+    std::string save_suggested;
+    int save_calls = 0;
+    std::string palette_path;
+    bool palette_ok = false;
+    std::string palette_start;
+    std::string editor;
+    bool edit_mode = false;
+    bool visible[static_cast<int>(DashSlot::COUNT)] = {};
+    std::vector<ControlsPlan> plans;
+    int dash_relayouts = 0;
+
+    void forget() {
+        title.clear();
+        billboard.clear();
+        net.clear();
+        recorded.clear();
+        list_first.clear();
+        seeks.clear();
+        indicator.clear();
+    }
+};
+
+struct FakeTitle : TitlePart {
+    PartsRecord* r;
+    explicit FakeTitle(PartsRecord* rec) : r(rec) {}
+    void set_text(const char* t, const PaintList*) override {
+        r->title.push_back(t ? t : "<null>");
+    }
+    void redraw() override { ++r->title_redraws; }
+};
+struct FakeBillboard : BillboardPart {
+    PartsRecord* r;
+    explicit FakeBillboard(PartsRecord* rec) : r(rec) {}
+    bool exists() const override { return r->billboard_open; }
+    void set_text(const char* t, const PaintList*) override {
+        r->billboard.push_back(t ? t : "<null>");
+    }
+};
+struct FakeList : ListPart {
+    PartsRecord* r;
+    explicit FakeList(PartsRecord* rec) : r(rec) {}
+    void show_mark_indicator(bool on) override { r->indicator.push_back(on); }
+    void set_first(int i) override { r->list_first.push_back(i); }
+    void relayout() override { ++r->list_relayouts; }
+    void set_document(int first) override { r->list_documents.push_back(first); }
+    void colors_changed() override { ++r->candy_changes; }
+};
+struct FakePlayer : PlayerPart {
+    PartsRecord* r;
+    explicit FakePlayer(PartsRecord* rec) : r(rec) {}
+    void seek(const Subtitle& s) override {
+        if (!r->list) return;
+        int i = 0;
+        for (const Subtitle& x : *r->list) {
+            if (&x == &s) r->seeks.push_back(i);
+            ++i;
+        }
+    }
+    bool exists() const override { return r->player_exists; }
+    bool playing() const override { return r->playing; }
+    bool has_resume_time() const override { return r->resume; }
+    void toggle_play() override { ++r->toggles; }
+};
+struct FakeRecorder : RecorderPart {
+    PartsRecord* r;
+    explicit FakeRecorder(PartsRecord* rec) : r(rec) {}
+    void record_show(const Subtitle&, int i) override { r->recorded.push_back(i); }
+    void record_hide() override { r->recorded.push_back(-2); }
+    bool clicked_reset() override { return r->recorder_ok; }
+};
+struct FakeNetwork : NetworkPart {
+    PartsRecord* r;
+    explicit FakeNetwork(PartsRecord* rec) : r(rec) {}
+    void send_subtitle(const char* t, int i) override { r->net.push_back({t ? t : "<null>", i}); }
+    void upload_subtitles(const SubtitleDoc&) override { ++r->uploads; }
+    unsigned permissions() const override { return r->permissions; }
+};
+struct FakeChooser : ChooserPart {
+    PartsRecord* r;
+    explicit FakeChooser(PartsRecord* rec) : r(rec) {}
+    std::vector<std::string> choose_subtitle_files(int max_files) override {
+        EXPECT_EQ(max_files, 4);
+        ++r->choose_calls;
+        return r->chosen;
+    }
+    bool choose_save_path(const std::string& suggested, std::string& path) override {
+        ++r->save_calls;
+        r->save_suggested = suggested;
+        path = r->save_path;
+        return r->save_ok;
+    }
+    bool choose_palette_file(bool, const std::string& start, std::string& path) override {
+        r->palette_start = start;
+        path = r->palette_path;
+        return r->palette_ok;
+    }
+};
+struct FakeEdit : EditPart {
+    PartsRecord* r;
+    explicit FakeEdit(PartsRecord* rec) : r(rec) {}
+    void set_text(const char* t) override { r->editor = t ? t : ""; }
+    std::string text() const override { return r->editor; }
+};
+struct FakeDash : DashPart {
+    PartsRecord* r;
+    explicit FakeDash(PartsRecord* rec) : r(rec) {}
+    bool visible(DashSlot s) const override { return r->visible[static_cast<int>(s)]; }
+    void set_visible(DashSlot s, bool on) override { r->visible[static_cast<int>(s)] = on; }
+    void set_edit_mode(bool on) override { r->edit_mode = on; }
+    void apply_controls(const ControlsPlan& p) override { r->plans.push_back(p); }
+    void relayout(bool) override { ++r->dash_relayouts; }
+};
+
+// Every fake, installed into one controller. The clicking panel starts visible, as with a
+// driving operator.
+struct FakeParts : PartsRecord {
+    FakeTitle title_part{this};
+    FakeBillboard billboard_part{this};
+    FakeList list_part{this};
+    FakePlayer player_part{this};
+    FakeRecorder recorder_part{this};
+    FakeNetwork network_part{this};
+    FakeChooser chooser_part{this};
+    FakeEdit edit_part{this};
+    FakeDash dash_part{this};
+
+    FakeParts() { visible[static_cast<int>(DashSlot::CLICK)] = true; }
+    bool& shown(DashSlot s) { return visible[static_cast<int>(s)]; }
+    void install(Heart& h) {
+        h.set_title_part(&title_part);
+        h.set_billboard_part(&billboard_part);
+        h.set_list_part(&list_part);
+        h.set_player_part(&player_part);
+        h.set_recorder_part(&recorder_part);
+        h.set_network_part(&network_part);
+        h.set_chooser_part(&chooser_part);
+        h.set_edit_part(&edit_part);
+        h.set_dash_part(&dash_part);
+    }
+};
+
+// A scripted operator: records every question and gives each the first answer of the list (-1
+// when the list is empty).
+struct FakeQuestion : QuestionPart {
+    struct Asked {
+        std::string title, message, spec;
+    };
+    std::vector<Asked> asked;
+    std::vector<int> answers;
+    int ask(const char* t, const char* m, const char* s) override {
+        asked.push_back({t, m, s});
+        return answers.empty() ? -1 : answers.front();
+    }
+};
+
+}  // namespace lumo_test
