@@ -1,5 +1,8 @@
 #include "tunnel/hole_con.h"
 
+#include "model/debug_log.h"
+#include "net/out_packet.h"
+
 using boost::asio::ip::udp;
 
 HoleCon::HoleCon(std::uint16_t port_, boost::asio::io_context& ioService_, const std::string& path_,
@@ -21,7 +24,20 @@ udp::endpoint HoleCon::Peer() {
 void HoleCon::receive(const udp::endpoint& from, const std::uint8_t* data, std::size_t length) {
     LockGuard guard(this, "HoleCon::receive", "HoleCon", this);
     if (length == 0) return;
-    if (rememberPeer) peer = from;
+    if (rememberPeer) {
+        if (!peerKnown) {
+            peer = from;
+            peerKnown = true;
+        } else if (from != peer) {
+            if (from != lastStranger) {
+                lastStranger = from;
+                debug_log("HoleCon::receive", DBG_TUNNEL,
+                          "Ignoring datagrams from %s: this tunnel serves %s.\n",
+                          endpoint_to_text(from).c_str(), endpoint_to_text(peer).c_str());
+            }
+            return;
+        }
+    }
     outgoing.Push(static_cast<std::uint32_t>(length), data);
 }
 

@@ -22,7 +22,9 @@ public:
     ~HoleCon() override;
 
     // A datagram from the client node: queued for the next request (the oldest dropped when
-    // the ring is full). Empty datagrams are ignored.
+    // the ring is full). Empty datagrams are ignored. The first local sender becomes the peer
+    // for good: the tunnel serves one node, and another local program must not take its
+    // answers over, so datagrams from any other sender are dropped with a log line.
     void receive(const boost::asio::ip::udp::endpoint& sender, const std::uint8_t* data,
                  std::size_t length) override;
     // The records of an HTTP answer body go to the node. A record running past the end of the
@@ -42,10 +44,15 @@ public:
 
     PacketRing incoming{HOLE_RING_CAPACITY};
     PacketRing outgoing{HOLE_RING_CAPACITY};
+    // The first local sender becomes the peer (false: the peer given at construction stays).
     bool rememberPeer = true;
 
 private:
     void deliver();
+
+    bool peerKnown = false;
+    // The last stranger logged, so that a stream of its datagrams is logged once.
+    boost::asio::ip::udp::endpoint lastStranger;
 
     std::string path;
     boost::asio::ip::udp::endpoint peer;

@@ -97,9 +97,10 @@ void HoleDrill::receiveHttp(HttpRequest* request) {
     LockGuard guard(&lock_, label, "HoleDrill", this);
     lastResponse = clock();
     if (request == &packetsRequest) {
-        if (request->statusCode != 200) {
+        // A failed exchange logs its status line too, also one that failed after a 200.
+        if (request->statusCode != 200 || request->progress != HTTP_DONE) {
             debug_log(label, DBG_TUNNEL, "HTTP pkts status code = %d\n", request->statusCode);
-        } else if (request->progress == HTTP_DONE && !request->responseBody.empty() && holeCon) {
+        } else if (!request->responseBody.empty() && holeCon) {
             holeCon->ReceiveHttp(request->responseBody.size(), request->responseBody.data());
         }
         return;
@@ -162,8 +163,22 @@ void HoleDrill::doChores() {
         int p = controlRequest.progress;
         if (state == DRILL_OPENING && p >= 1 && p <= 7 &&
             ms_between(now, controlRequest.startTime) > controlTimeout) {
+            // Its completion finds the tunnel closed and says nothing more.
+            debug_log("HoleDrill::doChores", DBG_TUNNEL,
+                      "HTTP ctrl request given up after %d ms.\n", controlTimeout);
+            debug_log("HoleDrill::doChores", DBG_TUNNEL, "HTTP ctrl status code = %d\n",
+                      controlRequest.statusCode);
             cancel = true;
             SetState(DRILL_CLOSED);
+        }
+        p = packetsRequest.progress;
+        if (httpClient.CurrentRequest() == &packetsRequest && p >= 1 && p <= 7 &&
+            ms_between(now, packetsRequest.startTime) > packetsTimeout) {
+            // The cancelled exchange ends as an error and logs its status line; the next
+            // one follows on a later tick.
+            debug_log("HoleDrill::doChores", DBG_TUNNEL,
+                      "HTTP pkts request given up after %d ms.\n", packetsTimeout);
+            cancel = true;
         }
         if (holeCon) holeCon->DoChores();
         if (!is_valid_time(lastPacketsRequest) ||

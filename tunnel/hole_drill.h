@@ -66,6 +66,9 @@ public:
     int timerPeriod = 100;
     int idleTimeout = 0;  // 0: never closed for silence
     int controlTimeout = 5000;
+    // The longest a packets exchange may take: a server that answers slowly, never ends its
+    // answer or sends less than it announced would otherwise hold the open tunnel for ever.
+    int packetsTimeout = 4000;
 
     // For tests and diagnostics; touch only on the tunnel's thread.
     HttpClient& Client() { return httpClient; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/udp.hpp>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct Hole {
     Node node{io};
     Hole() { hole.StartReceive(); }
 };
+
+std::string captured_stderr(const std::function<void()>& f) {
+    ::testing::internal::CaptureStderr();
+    f();
+    return ::testing::internal::GetCapturedStderr();
+}
 
 std::string drained(HoleCon& hole) {
     std::vector<char> body(RING_DRAIN_CAPACITY);
@@ -45,6 +52,37 @@ TEST(HoleConLocal, NodeDatagramsBecomeTheNextBody) {
     EXPECT_EQ(drained(h.hole), rec("one") + rec("four"));
     EXPECT_EQ(drained(h.hole), "");
     EXPECT_EQ(h.hole.Peer().port(), h.node.socket.local_endpoint().port());
+}
+
+TEST(HoleConLocal, FirstLocalSenderStaysThePeer) {
+    Hole h;
+    Node stranger(h.io);
+    const std::uint16_t port = h.hole.GetLocalPort();
+    h.node.send(port, "mine");
+    ASSERT_TRUE(run_until(h.io, [&] { return !h.hole.outgoing.Empty(); }));
+    std::string log = captured_stderr([&] {
+        for (int i = 0; i < 3; ++i) stranger.send(port, "theirs");
+        h.node.send(port, "mine too");
+        ASSERT_TRUE(run_until(h.io, [&] { return h.hole.outgoing.UsedBytes() == 12 + 16; }));
+        run_for(h.io, 10);
+    });
+    EXPECT_EQ(drained(h.hole), rec("mine") + rec("mine too"));
+    const std::string strangerText =
+        "127.0.0.1:" + std::to_string(stranger.socket.local_endpoint().port());
+    const std::string nodeText =
+        "127.0.0.1:" + std::to_string(h.node.socket.local_endpoint().port());
+    const std::string line = "(HoleCon::receive) Ignoring datagrams from " + strangerText +
+                             ": this tunnel serves " + nodeText + ".\n";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << "logged once for a stream: " << log;
+    EXPECT_EQ(h.hole.Peer().port(), h.node.socket.local_endpoint().port());
+
+    // The answers go to the first sender only.
+    std::string body = rec("answer");
+    h.hole.ReceiveHttp(body.size(), body.data());
+    ASSERT_TRUE(run_until(h.io, [&] { return h.node.got.size() == 1; }));
+    run_for(h.io, 10);
+    EXPECT_TRUE(stranger.got.empty());
 }
 
 TEST(HoleConLocal, AnswerRecordsGoToTheNode) {

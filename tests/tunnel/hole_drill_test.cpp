@@ -165,6 +165,10 @@ TEST(HoleDrillOpen, UnansweredControlRequestIsGivenUpAfterFiveSeconds) {
     EXPECT_EQ(t.reports.states, (std::vector<int>{DRILL_OPENING, DRILL_CLOSED}));
     EXPECT_FALSE(t.drill.Client().IsBusy());
     EXPECT_EQ(t.drill.Con(), nullptr);
+    EXPECT_NE(log.find("(HoleDrill::doChores) HTTP ctrl request given up after 5000 ms.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("HTTP ctrl status code = 0\n"), std::string::npos) << log;
 }
 
 TEST(HoleDrillPackets, PollsEveryThreeHundredMilliseconds) {
@@ -201,6 +205,62 @@ TEST(HoleDrillPackets, SlowAnswerHoldsTheNextRequestBack) {
     EXPECT_EQ(t.drill.State(), DRILL_OPEN);
     t.tick(100);
     EXPECT_EQ(t.server.requests.size(), 3u);
+}
+
+// An exchange that does not end by itself is given up after its time limit; one that fails
+// on its own logs its status line. Either way the tunnel stays open and the next exchange
+// carries the datagrams.
+TEST(HoleDrillPackets, StuckOrFailedExchangeEndsAndTheTunnelGoesOn) {
+    struct Case {
+        const char* name;
+        StandInAnswer answer;
+        bool endsByItself;
+        int status;
+    } cases[] = {
+        {"answers only after a minute", slow_answer(http_ok("late"), 60000), false, 0},
+        {"answer never ends", never_ending_answer(rec("partial")), false, 200},
+        {"less than its Content-Length, kept open", short_answer(rec("x"), 500), false, 200},
+        {"status line, then nothing", slow_answer("HTTP/1.1 200 OK\r\n", 0), false, 200},
+        {"less than its Content-Length, closed",
+         "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n" + rec("x"), true, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tunnel t;
+        ASSERT_TRUE(t.start());
+        t.server.Queue(c.answer);
+        std::string log = captured([&] {
+            t.tickNoWait(300);
+            ASSERT_TRUE(run_until(t.io, [&] { return t.server.requests.size() == 2; }));
+            run_for(t.io, 20);  // whatever the server sends arrives
+            if (!c.endsByItself) {
+                for (int i = 0; i < 40; ++i) t.tickNoWait(100);  // 4000 ms: still waiting
+                EXPECT_TRUE(t.drill.Client().IsBusy());
+                t.tickNoWait(1);
+            }
+            EXPECT_TRUE(run_until(t.io, [&] { return !t.drill.Client().IsBusy(); }));
+        });
+        EXPECT_EQ(log.find("given up") != std::string::npos, !c.endsByItself) << log;
+        if (!c.endsByItself) {
+            EXPECT_NE(log.find("(HoleDrill::doChores) HTTP pkts request given up after 4000 ms.\n"),
+                      std::string::npos)
+                << log;
+        }
+        EXPECT_NE(log.find("(HttpClient::handleReadContent) Error: "), std::string::npos) << log;
+        EXPECT_NE(log.find("(HoleDrill::receiveHttp) HTTP pkts status code = " +
+                           std::to_string(c.status) + "\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(t.drill.State(), DRILL_OPEN);
+        EXPECT_EQ(t.server.requests.size(), 2u);
+
+        Node node(t.io);
+        node.send(t.drill.LocalPort(), "after");
+        ASSERT_TRUE(run_until(t.io, [&] { return !t.drill.Con()->outgoing.Empty(); }));
+        t.tick(300);
+        ASSERT_TRUE(run_until(t.io, [&] { return node.got.size() == 1; }));
+        EXPECT_EQ(node.got[0], "after");
+    }
 }
 
 TEST(HoleDrillPackets, ErrorStatusIsLoggedAndTheTunnelStaysOpen) {
@@ -246,6 +306,24 @@ TEST(HoleDrillPackets, IdleTestOnlyWhenSwitchedOn) {
         t.tickNoWait(100);  // 1000 ms
         EXPECT_EQ(t.drill.State(), DRILL_CLOSED);
     }
+}
+
+TEST(HoleDrillOpen, ThroughAForwardingProxy) {
+    Tunnel t;
+    StandInHttpProxy proxy(t.io);
+    proxy.forwardPort = t.server.port();
+    ASSERT_TRUE(t.drill.Start("127.0.0.1:80", proxy.address()));
+    ASSERT_TRUE(run_until(t.io, [&] { return t.drill.State() == DRILL_OPEN; }));
+    Node node(t.io);
+    node.send(t.drill.LocalPort(), "through");
+    ASSERT_TRUE(run_until(t.io, [&] { return !t.drill.Con()->outgoing.Empty(); }));
+    t.tick(300);
+    ASSERT_TRUE(run_until(t.io, [&] { return node.got.size() == 1; }));
+    EXPECT_EQ(node.got[0], "through");
+    ASSERT_EQ(proxy.forwarded.size(), 2u);
+    EXPECT_EQ(proxy.forwarded[0], "PUT /open HTTP/1.1");
+    EXPECT_EQ(proxy.forwarded[1], "PUT /conn-7 HTTP/1.1");
+    EXPECT_EQ(request_line(proxy.requests[1]), "PUT http://127.0.0.1:80/conn-7 HTTP/1.1");
 }
 
 TEST(HoleDrillLifetime, DestroyedEngineReportsNothingMore) {

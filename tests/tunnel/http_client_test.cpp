@@ -250,6 +250,42 @@ TEST(HttpClientRequests, ProxyGetsTheServersAbsoluteUrl) {
     EXPECT_NE(f.server.requests[0].find("\r\nHost: tunnel.example:80\r\n"), std::string::npos);
 }
 
+TEST(HttpClientRequests, ThroughAForwardingProxy) {
+    Fixture f;
+    StandInHttpProxy proxy(f.io);
+    f.client.overrideAddress = proxy.address();
+    f.server.Queue(http_ok("via proxy", "application/octet-stream"));
+    ASSERT_TRUE(f.request.Setup(HTTP_PUT, f.server.address(), "/p", HttpHeaders(), "abc"));
+    ASSERT_TRUE(f.client.MakeRequest(&f.request, &f.done));
+    ASSERT_TRUE(run_until(f.io, [&] { return f.done.calls > 0; }));
+    EXPECT_EQ(f.request.progress, HTTP_DONE);
+    EXPECT_EQ(f.request.responseBody, "via proxy");
+    ASSERT_EQ(proxy.requests.size(), 1u);
+    EXPECT_EQ(proxy.requests[0].rfind("PUT http://" + f.server.address() + "/p HTTP/1.1\r\n", 0),
+              0u);
+    ASSERT_EQ(f.server.requests.size(), 1u);  // in origin form, headers and body unchanged
+    EXPECT_EQ(f.server.requests[0].rfind("PUT /p HTTP/1.1\r\n", 0), 0u) << f.server.requests[0];
+    EXPECT_NE(f.server.requests[0].find("\r\nHost: " + f.server.address() + "\r\n"),
+              std::string::npos);
+    EXPECT_EQ(f.server.requests[0].substr(f.server.requests[0].size() - 7), "\r\n\r\nabc");
+
+    // Port 80 is mapped to the stand-in; other hosts are refused (loopback only).
+    proxy.forwardPort = f.server.port();
+    ASSERT_TRUE(f.request.Setup(HTTP_GET, "127.0.0.1:80", "/q", HttpHeaders(), ""));
+    f.done.calls = 0;
+    ASSERT_TRUE(f.client.MakeRequest(&f.request, &f.done));
+    ASSERT_TRUE(run_until(f.io, [&] { return f.done.calls > 0; }));
+    EXPECT_EQ(f.request.progress, HTTP_DONE);
+    EXPECT_EQ(f.server.requests.size(), 2u);
+    ASSERT_TRUE(f.request.Setup(HTTP_GET, "tunnel.example", "/r", HttpHeaders(), ""));
+    f.done.calls = 0;
+    ASSERT_TRUE(f.client.MakeRequest(&f.request, &f.done));
+    ASSERT_TRUE(run_until(f.io, [&] { return f.done.calls > 0; }));
+    EXPECT_EQ(f.request.statusCode, 502);
+    EXPECT_EQ(proxy.refused, 1);
+    EXPECT_EQ(f.server.requests.size(), 2u);
+}
+
 TEST(HttpClientRequests, OneAtATimeAndEachRecordOnce) {
     Fixture f;
     StandInAnswer hang;

@@ -28,6 +28,14 @@ struct StandInAnswer {
 // "HTTP/1.1 200 OK" with Content-Length, an optional Content-Type and the body.
 std::string http_ok(const std::string& body, const std::string& contentType = std::string());
 
+// Answers of a server that misbehaves in time; the connection stays open after each.
+// The whole answer, after delayMs.
+StandInAnswer slow_answer(const std::string& bytes, int delayMs);
+// Status line and headers without a length, then body bytes, and never an end.
+StandInAnswer never_ending_answer(const std::string& someBody = std::string());
+// Content-Length announces more than the body that follows.
+StandInAnswer short_answer(const std::string& body, int announced);
+
 class StandInHttpServer {
 public:
     explicit StandInHttpServer(boost::asio::io_context& io);
@@ -61,6 +69,46 @@ private:
     std::deque<StandInAnswer> answers_;
     std::vector<std::weak_ptr<Session>> sessions_;
     std::vector<std::shared_ptr<Session>> held_;
+    std::shared_ptr<char> alive_;
+};
+
+// A forwarding HTTP proxy on 127.0.0.1 (ephemeral port), on the given I/O service: it takes a
+// request in absolute form, sends it on in origin form ("PUT /path HTTP/1.1", the headers
+// unchanged) and passes the answer back byte for byte until the server closes; a client that
+// goes away closes the server side too. Only loopback servers are reached: a request for any
+// other host is answered 502 and counted in refused.
+class StandInHttpProxy {
+public:
+    explicit StandInHttpProxy(boost::asio::io_context& io);
+    ~StandInHttpProxy();
+
+    unsigned short port() const { return port_; }
+    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+    // When set, every request goes to 127.0.0.1 on this port, whatever port its URL names
+    // (the tunnel always asks for port 80).
+    unsigned short forwardPort = 0;
+
+    std::vector<std::string> requests;   // as received, request line and headers
+    std::vector<std::string> forwarded;  // the request lines sent on
+    int refused = 0;
+
+    // Closes every connection, both sides.
+    void DropAll();
+
+private:
+    struct Session;
+    void accept();
+    void readRequest(std::shared_ptr<Session> s);
+    void forward(std::shared_ptr<Session> s, const std::string& request);
+    void pump(std::shared_ptr<Session> s);
+    void relayDown(std::shared_ptr<Session> s);
+    void refuse(std::shared_ptr<Session> s, const std::string& status);
+
+    boost::asio::io_context& io_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    unsigned short port_ = 0;
+    std::vector<std::weak_ptr<Session>> sessions_;
     std::shared_ptr<char> alive_;
 };
 
