@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/udp.hpp>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@ using boost::asio::ip::udp;
 
 namespace {
 
+using tunnel_test::captured;
 using tunnel_test::Node;
 using tunnel_test::rec;
 
@@ -22,12 +22,6 @@ struct Hole {
     Node node{io};
     Hole() { hole.StartReceive(); }
 };
-
-std::string captured_stderr(const std::function<void()>& f) {
-    ::testing::internal::CaptureStderr();
-    f();
-    return ::testing::internal::GetCapturedStderr();
-}
 
 std::string drained(HoleCon& hole) {
     std::vector<char> body(RING_DRAIN_CAPACITY);
@@ -60,7 +54,7 @@ TEST(HoleConLocal, FirstLocalSenderStaysThePeer) {
     const std::uint16_t port = h.hole.GetLocalPort();
     h.node.send(port, "mine");
     ASSERT_TRUE(run_until(h.io, [&] { return !h.hole.outgoing.Empty(); }));
-    std::string log = captured_stderr([&] {
+    std::string log = captured([&] {
         for (int i = 0; i < 3; ++i) stranger.send(port, "theirs");
         h.node.send(port, "mine too");
         ASSERT_TRUE(run_until(h.io, [&] { return h.hole.outgoing.UsedBytes() == 12 + 16; }));
