@@ -5,6 +5,8 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -13,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/ms_time.h"
@@ -116,7 +119,7 @@ public:
         void* data;
     };
     void add_timeout(double seconds, Handler h, void* d) override {
-        pending.push_back({nowMs + ms_of(seconds), h, d});
+        pending.push_back({nowMs.load() + ms_of(seconds), h, d});
     }
     void repeat_timeout(double seconds, Handler h, void* d) override {
         pending.push_back({firing + ms_of(seconds), h, d});
@@ -138,7 +141,7 @@ public:
             if (next == pending.end() || next->due > end) break;
             const Pending p = *next;
             pending.erase(next);
-            nowMs = std::max(nowMs, p.due);
+            nowMs = std::max(nowMs.load(), p.due);
             firing = p.due;
             p.handler(p.data);
             if (poster) poster->run();
@@ -153,7 +156,7 @@ public:
         return static_cast<std::int64_t>(seconds * 1000 + 0.5);
     }
     FakePoster* poster;
-    std::int64_t nowMs = 100000000;
+    std::atomic<std::int64_t> nowMs{100000000};  // read by the node's threads too
     std::int64_t firing = 0;
     std::vector<Pending> pending;
 };
@@ -260,7 +263,8 @@ struct FakeTunnels {
     std::vector<DrillListener*> listeners;
 };
 
-// A controller wired to every fake.
+// A controller wired to every fake; live: the real client node (and tunnel owners from
+// makeTunnel), with the test's thread pumping posted work and timeouts in real time.
 struct NetRig {
     NetLog log;
     FakeHost host{log};
@@ -274,6 +278,27 @@ struct NetRig {
     NetRig() {
         net.reset(new NetHeart(&host, &poster, &timers, nodes.maker(), tunnels.maker()));
         net->SetPlayer(&player);
+    }
+    struct Live {};
+    NetRig(Live, TunnelMaker makeTunnel = nullptr) {
+        timers.nowMs = time_to_ms(utc_now());
+        net.reset(new NetHeart(&host, &poster, &timers, nullptr, std::move(makeTunnel)));
+        net->SetPlayer(&player);
+    }
+    // Runs posted work and due timeouts, in real time, until done holds or ms have passed.
+    bool pump(const std::function<bool()>& done, int ms = 5000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            poster.run();
+            const std::int64_t real = time_to_ms(utc_now());
+            if (real > timers.nowMs) timers.advance(real - timers.nowMs);
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    bool pump_for_line(const std::string& line, int ms = 5000) {
+        return pump([&] { return log.count(line) > 0; }, ms);
     }
     // Connects and lets the newest node report connected with the given bits.
     void online(std::uint32_t bits, const std::string& server = "127.0.0.1:9000") {
