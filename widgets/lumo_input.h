@@ -12,22 +12,57 @@
 
 class Skin;
 
-class LumoInput : public BodyPack {
+// The scaffolding both labelled fields share: the rows, the label, the callbacks that find
+// the composite through the structure as built, the owner's hook, and the parts leaving the
+// style book before they are destroyed. In: the input's class; Self: the composite's.
+template <class In, class Self>
+class LumoLabelled : public BodyPack {
 public:
-    Fl_Input* input;        // child of input_frame; sized by an MLInputBrain (chars, 1 line)
+    In* input = nullptr;    // child of input_frame
     LumoButton* label;      // child of input_row
     BodyPack* input_frame;  // child of input_row; holds input
     BodyPack* input_row;    // the only child of the composite; holds label, then input_frame
-    int (*hook)(LumoInput* source, int event) = nullptr;
+    int (*hook)(Self* source, int event) = nullptr;
     Skin* skin;  // where the styles come from; not owned, may be null
 
-    // The label text is not copied. With a skin, the parts are attached to its style ids and
-    // the label shows as valid; the skin must outlive the composite.
-    LumoInput(Skin* skin, int chars, const char* label_text);
-    ~LumoInput() override;
+    ~LumoLabelled() override;
 
-    virtual int input_changed();
-    virtual int label_clicked();
+    virtual int input_changed() { return hook ? hook(static_cast<Self*>(this), 0) : 0; }
+    virtual int label_clicked() { return hook ? hook(static_cast<Self*>(this), 1) : 0; }
+
+protected:
+    // Builds the rows and the label (its text is not copied). With a skin, the rows are
+    // attached to their style ids; the skin must outlive the composite.
+    LumoLabelled(Skin* skin, const char* label_text);
+    // Creates the input outside every group, moves it into its frame and wires its callback.
+    template <class Made>
+    Made* make_input() {
+        Fl_Group* saved = Fl_Group::current();
+        Fl_Group::current(nullptr);
+        Made* made = new Made(0, 0, 0, 0);
+        Fl_Group::current(saved);
+        input_frame->add(made);
+        made->callback(input_cb);
+        input = made;
+        return made;
+    }
+
+private:
+    static void input_cb(Fl_Widget* w, void*);
+    static void label_cb(Fl_Widget* w, void*);
+};
+
+class LumoInput;
+class LumoSpinner;
+extern template class LumoLabelled<Fl_Input, LumoInput>;
+extern template class LumoLabelled<Fl_Spinner, LumoSpinner>;
+
+// A labelled text input, sized by an MLInputBrain (chars, 1 line).
+class LumoInput : public LumoLabelled<Fl_Input, LumoInput> {
+public:
+    // With a skin, the input is attached to its style id and the label shows as valid.
+    LumoInput(Skin* skin, int chars, const char* label_text);
+
     virtual bool is_valid();
     // Shows the verdict of is_valid by the label's style and returns it.
     bool validate();
@@ -35,10 +70,6 @@ public:
 protected:
     // masked: the input is the toolkit's secret input, which shows no typed character.
     LumoInput(Skin* skin, int chars, const char* label_text, bool masked);
-
-private:
-    static void input_cb(Fl_Widget* w, void*);
-    static void label_cb(Fl_Widget* w, void*);
 };
 
 // Accepts only a value with a character other than space, tab, line feed and carriage return.
@@ -57,22 +88,9 @@ public:
 // True when the text holds a character other than space, tab, line feed and carriage return.
 bool has_non_blank(const char* text);
 
-class LumoSpinner : public BodyPack {
+// A labelled spinner, sized by a SpinnerBrain of 4 characters; the label has the network
+// label's style.
+class LumoSpinner : public LumoLabelled<Fl_Spinner, LumoSpinner> {
 public:
-    Fl_Spinner* input;  // sized by a SpinnerBrain of 4 characters
-    LumoButton* label;
-    BodyPack* input_frame;
-    BodyPack* input_row;
-    int (*hook)(LumoSpinner* source, int event) = nullptr;
-    Skin* skin;
-
     LumoSpinner(Skin* skin, const char* label_text);
-    ~LumoSpinner() override;
-
-    virtual int input_changed();
-    virtual int label_clicked();
-
-private:
-    static void input_cb(Fl_Widget* w, void*);
-    static void label_cb(Fl_Widget* w, void*);
 };
