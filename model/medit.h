@@ -51,6 +51,12 @@ public:
 
 // Edits performed one after another; each member's position is in the text left by the
 // members before it, which add() establishes. Copies share the member objects.
+//
+// A recorder adds its edits in increasing position order; each such add, shift_paints and
+// apply then cost time linear (n log n for the runs) in the edits, runs and text, where doing
+// every member in turn would be quadratic. Other orders give the same results, more slowly.
+// Members belong to the composed edit once added: an edit object is added once, and is not
+// moved from outside afterwards.
 class ComposedMEdit : public MEdit {
 public:
     ComposedMEdit() : MEdit(MEDIT_COMPOSED) {}
@@ -66,4 +72,13 @@ public:
     void move_by(int threshold, int delta) override;
 
     std::vector<std::shared_ptr<MEdit>> edits;
+
+private:
+    // What add() knows of the members without walking them: every member moves a new edit at
+    // position p or later (in scanned terms) by the total growth. Valid for the first
+    // `summary_count` members; recomputed when the member list was changed from outside.
+    void refresh_summary();
+    long long summary_reach = 0;   // the largest member position minus the growth before it
+    long long summary_growth = 0;  // total growth of the members, in bytes
+    long long summary_count = 0;   // members covered; -1 when a member is itself composed
 };

@@ -42,11 +42,28 @@ bool may_start_tag(const std::string& text, std::size_t i) {
     return c == '>' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+// Whether some line of the text (split at "\n"; a final line end adds no empty line) is
+// exactly the separator: the text then has two or more parts.
+bool has_separator_line(const std::string& text, const std::string& separator) {
+    for (std::size_t at = text.find(separator); at != std::string::npos;
+         at = text.find(separator, at + 1)) {
+        const std::size_t end = at + separator.size();
+        if ((at == 0 || text[at - 1] == '\n') && (end == text.size() || text[end] == '\n'))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int MultiFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     subtitle_count += 1;
     if (sub.flags & SUB_COMMENT) return 0;
+    if (dry && !separator.empty()) {
+        // Detection only counts the parts: no need to build the text.
+        if (has_separator_line(sub.display_text, separator)) multi_count += 1;
+        return 0;
+    }
     std::vector<Paint> runs = sub.paints;
     runs.push_back(Paint::color_run(0, part_colors[0]));
     std::string out;
@@ -72,11 +89,9 @@ int MultiFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
         start = nl + 1;
     }
     if (!out.empty()) out.pop_back();
-    if (!dry) {
-        normalize_runs(runs, out.size());
-        sub.display_text = std::move(out);
-        sub.paints = std::move(runs);
-    }
+    normalize_runs(runs, out.size());
+    sub.display_text = std::move(out);
+    sub.paints = std::move(runs);
     if (parts > 1) multi_count += 1;
     return 0;
 }
@@ -152,12 +167,16 @@ ErrorCode JoinMulti(SubList& dest, const std::vector<const SubList*>& sources) {
     for (const SubList* list : sources) {
         if (list->count() != count) return ERR_COUNT_MISMATCH;
     }
+    // One position per source list, stepped along together: looking each subtitle up by index
+    // would walk the lists again for every subtitle.
+    std::vector<SubList::const_iterator> at;
+    for (const SubList* list : sources) at.push_back(list->begin());
     for (int j = 0; j < count; ++j) {
         std::string text;
         std::string comment_text;
         bool has_text = false;
         for (std::size_t k = 0; k < sources.size(); ++k) {
-            const Subtitle* s = sources[k]->at(j);
+            const Subtitle* s = &*at[k]++;
             const bool first = k == 0;
             if (s->flags & SUB_COMMENT) {
                 comment_text += escape_part(s->display_text, first, true);

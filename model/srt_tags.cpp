@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <boost/regex.hpp>
 #include <cstdlib>
+#include <iterator>
 
 #include "model/debug_log.h"
 #include "model/subtitle.h"
@@ -226,11 +227,29 @@ bool SrtTagSyntax::parse(const std::string& text, const std::vector<Paint>& exis
     runs = existing;
     edits = ComposedMEdit();
     open_fonts.clear();
+    // The runs a tag makes, in the order of the tags, merged into `runs` at the end: each
+    // goes behind every run at or before its tag, and the tags come in increasing order, so
+    // inserting them one by one would only cost more.
+    std::vector<Paint> made;
+    // The colour a font tag returns to when it closes, for every open font tag.
+    std::vector<std::int32_t> return_colors;
+    // Walking the existing runs along with the tags: `passed` of them lie at or before the
+    // current tag, the last colour among them is `passed_color` at `passed_color_at`.
+    std::size_t passed = 0;
+    bool have_passed_color = false;
+    std::int32_t passed_color = PAINT_DEFAULT_COLOR;
+    std::int32_t passed_color_at = 0;
+    // The last colour run made so far, and where.
+    bool have_made_color = false;
+    std::int32_t made_color = PAINT_DEFAULT_COLOR;
+    std::int32_t made_color_at = 0;
+
     const auto begin = text.begin();
     // No tag reaches past the last ">".
     const std::size_t last_close = text.rfind('>');
-    if (last_close == std::string::npos) return true;
-    const auto end = begin + static_cast<std::ptrdiff_t>(last_close + 1);
+    const auto end = last_close == std::string::npos
+                         ? begin
+                         : begin + static_cast<std::ptrdiff_t>(last_close + 1);
     auto p = begin;
     boost::smatch m;
     while (p != end) {
@@ -256,19 +275,25 @@ bool SrtTagSyntax::parse(const std::string& text, const std::vector<Paint>& exis
         const std::int32_t t = static_cast<std::int32_t>(m[0].first - begin);
         const std::int32_t length = static_cast<std::int32_t>(m[0].length());
         const bool closing = m[1].matched;
-        const std::string name = m[2].str();
+        const char letter = *m[2].first;
+        const bool font = m[2].length() > 1;
 
         // Runs that fall inside the removed tag take effect where the tag stood.
-        for (Paint& run : runs) {
-            if (run.position > t && run.position < t + length) run.position = t;
+        for (; passed < runs.size() && runs[passed].position < t + length; ++passed) {
+            Paint& run = runs[passed];
+            if (run.position > t) run.position = t;
+            if (run.mask & PAINT_COLOR) {
+                have_passed_color = true;
+                passed_color = run.color;
+                passed_color_at = run.position;
+            }
         }
 
         bool have_run = false;
         Paint run;
-        bool opens_font = false;
-        if (name != "font") {
+        if (!font) {
             std::int32_t bit = 0;
-            switch (name[0]) {
+            switch (letter) {
                 case 'b':
                     bit = PAINT_BOLD;
                     break;
@@ -289,35 +314,45 @@ bool SrtTagSyntax::parse(const std::string& text, const std::vector<Paint>& exis
             if (parse_font_color(m[3].str(), color)) {
                 run = make_run(t, PAINT_COLOR, PAINT_COLOR, color);
                 have_run = true;
-                opens_font = true;
+                // The nearest colour run before this one: a made run lies behind every
+                // existing run at its own position.
+                std::int32_t back_to = PAINT_DEFAULT_COLOR;
+                if (have_passed_color && (!have_made_color || passed_color_at > made_color_at)) {
+                    back_to = passed_color;
+                } else if (have_made_color) {
+                    back_to = made_color;
+                }
+                return_colors.push_back(back_to);
+                open_fonts.push_back(made.size());
             } else {
                 debug_log("SrtTagSyntax::parse", DBG_COLOR, "Bad or no font color: %s!\n",
                           m[3].str().c_str());
             }
-        } else if (!open_fonts.empty()) {
-            const std::size_t i = open_fonts.back();
+        } else if (!return_colors.empty()) {
+            run = make_run(t, PAINT_COLOR, PAINT_COLOR, return_colors.back());
+            return_colors.pop_back();
             open_fonts.pop_back();
-            std::int32_t back_to = PAINT_DEFAULT_COLOR;
-            for (std::size_t j = std::min(i, runs.size()); j-- > 0;) {
-                if (runs[j].mask & PAINT_COLOR) {
-                    back_to = runs[j].color;
-                    break;
-                }
-            }
-            run = make_run(t, PAINT_COLOR, PAINT_COLOR, back_to);
             have_run = true;
         }
 
         if (have_run) {
-            auto at =
-                std::upper_bound(runs.begin(), runs.end(), t,
-                                 [](std::int32_t pos, const Paint& r) { return pos < r.position; });
-            const std::size_t index = static_cast<std::size_t>(at - runs.begin());
-            runs.insert(at, run);
-            if (opens_font) open_fonts.push_back(index);
+            made.push_back(run);
+            if (run.mask & PAINT_COLOR) {
+                have_made_color = true;
+                made_color = run.color;
+                made_color_at = t;
+            }
         }
         edits.add(std::make_shared<SimpleMEdit>(t, length));
         p = m[0].second;
+    }
+    if (!made.empty()) {
+        // The existing runs first where positions are equal.
+        std::vector<Paint> merged;
+        merged.reserve(runs.size() + made.size());
+        std::merge(runs.begin(), runs.end(), made.begin(), made.end(), std::back_inserter(merged),
+                   [](const Paint& a, const Paint& b) { return a.position < b.position; });
+        runs.swap(merged);
     }
     return true;
 }

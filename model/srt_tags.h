@@ -24,12 +24,14 @@ bool parse_font_color(const std::string& attributes, std::int32_t& color);
 // The tags of one subtitle.
 class SrtTagSyntax {
 public:
-    // Fills runs (starting from the existing runs) and edits; always true.
+    // Fills runs (starting from the existing runs, in non-decreasing position order, as every
+    // run list is) and edits; always true. Time linear in the text and the runs.
     bool parse(const std::string& text, const std::vector<Paint>& existing);
 
-    std::vector<Paint> runs;              // at positions of the text as parsed
-    ComposedMEdit edits;                  // removes the tags and escaping backslashes
-    std::vector<std::size_t> open_fonts;  // indexes into runs of unclosed font tags
+    std::vector<Paint> runs;  // at positions of the text as parsed
+    ComposedMEdit edits;      // removes the tags and escaping backslashes
+    // Unclosed font tags: the index of each one's run among the runs the tags made, in order.
+    std::vector<std::size_t> open_fonts;
 };
 
 // The chain stage: every non-comment subtitle's tags become runs.
