@@ -2,7 +2,11 @@
 // length: compare the times for 10,000 and 100,000 subtitles.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "model/sub_list.h"
 
@@ -85,6 +89,62 @@ void BM_SubListShift(benchmark::State& state) {
     }
     state.SetComplexityN(n);
 }
+
+// A jump to a random index, as the controller's show_at makes for a click in the list, a search
+// hit or another venue's show: the list's index look-up that it uses.
+std::vector<int> random_indexes(int n) {
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> pick(0, n - 1);
+    std::vector<int> indexes(4096);
+    for (int& i : indexes) i = pick(random);
+    return indexes;
+}
+
+// Nanoseconds per jump, over rounds of the same random indexes for at least 50 ms.
+double jump_time(SubList& list, const std::vector<int>& indexes) {
+    long long sum = 0;
+    long long jumps = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    std::chrono::duration<double, std::nano> spent(0);
+    do {
+        for (int i : indexes) sum += reinterpret_cast<std::intptr_t>(list.at(i));
+        jumps += static_cast<long long>(indexes.size());
+        spent = std::chrono::steady_clock::now() - t0;
+    } while (spent < std::chrono::milliseconds(50));
+    benchmark::DoNotOptimize(sum);
+    return spent.count() / static_cast<double>(jumps);
+}
+
+void BM_SubListJump(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    SubList list = build(n);
+    const std::vector<int> indexes = random_indexes(n);
+    size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(list.at(indexes[k]));
+        k = (k + 1) % indexes.size();
+    }
+}
+BENCHMARK(BM_SubListJump)->Arg(1000)->Arg(100000);
+
+// The ratio of a jump at 100,000 subtitles to one at 1,000, both measured here; the target
+// is at most 2.
+void BM_SubListJumpRatio(benchmark::State& state) {
+    SubList small = build(1000);
+    SubList large = build(100000);
+    const std::vector<int> small_indexes = random_indexes(1000);
+    const std::vector<int> large_indexes = random_indexes(100000);
+    double small_ns = 0, large_ns = 0;
+    for (auto _ : state) {
+        small_ns = jump_time(small, small_indexes);
+        large_ns = jump_time(large, large_indexes);
+    }
+    state.counters["ns_at_1000"] = small_ns;
+    state.counters["ns_at_100000"] = large_ns;
+    state.counters["ratio"] = large_ns / small_ns;
+    state.counters["ok"] = large_ns <= 2 * small_ns ? 1 : 0;
+}
+BENCHMARK(BM_SubListJumpRatio)->Iterations(3);
 
 #define LUMO_SIZES(b)                   \
     BENCHMARK(b)                        \

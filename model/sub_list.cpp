@@ -1,76 +1,75 @@
 #include "model/sub_list.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include "model/string_helpers.h"
 
-SubList::SubList(const SubList& other) : flags(other.flags), subtitles(other.subtitles) {}
+SubList::SubList(const SubList& other)
+    : flags(other.flags), subtitles(other.subtitles), index_valid_(false) {}
 
 SubList& SubList::operator=(const SubList& other) {
     if (this != &other) {
         flags = other.flags;
         subtitles = other.subtitles;
-        cached_index = -1;
+        index_.clear();
+        index_valid_ = false;
     }
     return *this;
 }
 
-// Moving a std::list keeps its nodes, so the other list's cached position stays right.
+// Moving a std::list keeps its nodes, so the other list's index stays right.
 SubList::SubList(SubList&& other) noexcept
     : flags(other.flags),
       subtitles(std::move(other.subtitles)),
-      cached_pos(other.cached_pos),
-      cached_index(other.cached_index) {
+      index_(std::move(other.index_)),
+      index_valid_(other.index_valid_) {
     other.subtitles.clear();
-    other.cached_index = -1;
+    other.index_.clear();
+    other.index_valid_ = true;
 }
 
 SubList& SubList::operator=(SubList&& other) noexcept {
     if (this != &other) {
         flags = other.flags;
         subtitles = std::move(other.subtitles);
-        cached_pos = other.cached_pos;
-        cached_index = other.cached_index;
+        index_ = std::move(other.index_);
+        index_valid_ = other.index_valid_;
         other.subtitles.clear();
-        other.cached_index = -1;
+        other.index_.clear();
+        other.index_valid_ = true;
     }
     return *this;
 }
 
 void SubList::clear() {
     subtitles.clear();
-    cached_index = -1;
+    index_.clear();
+    index_valid_ = true;
 }
 
 void SubList::append(const Subtitle& subtitle) {
     subtitles.push_back(subtitle);
+    if (index_valid_) index_.push_back(std::prev(subtitles.end()));
 }
 
 void SubList::append(Subtitle&& subtitle) {
     subtitles.push_back(std::move(subtitle));
+    if (index_valid_) index_.push_back(std::prev(subtitles.end()));
+}
+
+void SubList::rebuild_index() const {
+    index_.clear();
+    index_.reserve(subtitles.size());
+    SubList* self = const_cast<SubList*>(this);
+    for (iterator it = self->subtitles.begin(); it != self->subtitles.end(); ++it)
+        index_.push_back(it);
+    index_valid_ = true;
 }
 
 SubList::iterator SubList::iterator_at(int index) {
-    const int n = count();
-    if (index < 0 || index >= n) return subtitles.end();
-    const long long d_cache = std::llabs(static_cast<long long>(index) - cached_index);
-    const int d_begin = index;
-    const int d_end = n - index;
-    iterator pos;
-    if (cached_index != -1 && d_cache < (d_begin < d_end ? d_begin : d_end)) {
-        pos = cached_pos;
-        std::advance(pos, index - cached_index);
-    } else if (index > d_end) {
-        pos = subtitles.end();
-        std::advance(pos, -d_end);
-    } else {
-        pos = subtitles.begin();
-        std::advance(pos, d_begin);
-    }
-    cached_pos = pos;
-    cached_index = index;
-    return pos;
+    if (index < 0 || index >= count()) return subtitles.end();
+    if (!index_valid_) rebuild_index();
+    return index_[static_cast<std::size_t>(index)];
 }
 
 SubList::const_iterator SubList::iterator_at(int index) const {
@@ -90,7 +89,7 @@ void SubList::erase_at(int index) {
     iterator pos = iterator_at(index);
     if (pos == subtitles.end()) return;
     subtitles.erase(pos);
-    cached_index = -1;
+    index_valid_ = false;
 }
 
 bool SubList::insert_from(int before, const SubList& source, int from, int to) {
@@ -108,7 +107,7 @@ bool SubList::insert_from(int before, const SubList& source, int from, int to) {
     for (int i = from; i < to; ++i, ++it) copies.push_back(*it);
     iterator where = before == n ? subtitles.end() : iterator_at(before);
     subtitles.splice(where, copies);
-    cached_index = -1;
+    index_valid_ = false;
     return true;
 }
 
@@ -216,4 +215,17 @@ int SubList::cap_overlaps() {
         }
     }
     return changed;
+}
+
+void SubList::shrink_to_fit() {
+    for (Subtitle& s : subtitles) {
+        s.source_text.shrink_to_fit();
+        s.display_text.shrink_to_fit();
+        s.paints.shrink_to_fit();
+    }
+    if (index_valid_) {
+        index_.shrink_to_fit();
+    } else {
+        index_ = std::vector<iterator>();
+    }
 }

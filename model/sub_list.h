@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "model/subtitle.h"
 
@@ -13,16 +14,16 @@ constexpr std::uint32_t LIST_CANDY = 2;      // candy colouring is active
 constexpr std::uint32_t LIST_ALL_TIMED = 4;  // timed and every subtitle has a start
 
 // A linked list, so that positions and pointers stay valid while others are inserted or
-// removed. One remembered position makes stepping by one index constant time; any other
-// look-up walks from the nearest of that position, the front and the back. Index operations
-// give nothing outside 0..count-1.
+// removed. Beside it an index of positions makes every look-up by index constant time; an
+// insertion or removal leaves the index stale and the next look-up rebuilds it (appending keeps
+// it). Index operations give nothing outside 0..count-1.
 class SubList {
 public:
     typedef std::list<Subtitle>::iterator iterator;
     typedef std::list<Subtitle>::const_iterator const_iterator;
 
     SubList() = default;
-    SubList(const SubList& other);  // same flags and subtitles, nothing cached
+    SubList(const SubList& other);  // same flags and subtitles
     SubList& operator=(const SubList& other);
     SubList(SubList&& other) noexcept;
     SubList& operator=(SubList&& other) noexcept;
@@ -66,11 +67,16 @@ public:
     // for a list that is not LIST_TIMED.
     int cap_overlaps();
 
+    // Gives back the room that the texts, the runs and the index hold beyond their size.
+    void shrink_to_fit();
+
     std::uint32_t flags = 0;
 
 private:
+    void rebuild_index() const;
+
     std::list<Subtitle> subtitles;
-    // The position of the subtitle at cached_index; cached_index -1 means nothing cached.
-    mutable iterator cached_pos;
-    mutable int cached_index = -1;
+    // index_[i] is the position of the subtitle at index i while index_valid_.
+    mutable std::vector<iterator> index_;
+    mutable bool index_valid_ = true;
 };

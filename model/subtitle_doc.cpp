@@ -1,16 +1,18 @@
 #include "model/subtitle_doc.h"
 
 #include <FL/filename.H>
-#include <FL/fl_utf8.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "model/debug_log.h"
 
@@ -58,18 +60,137 @@ bool write_all(int fd, const char* data, std::size_t length) {
     return true;
 }
 
+// Temporaries of a save are named TEMP_PREFIX, the saving process's id, "-", a counter, "-"
+// and a random number, so that one left by a process that has died can be told and removed.
+const char TEMP_PREFIX[] = ".lumo-save-";
+
+// The process id in a name of our temporaries' form, or 0 for any other name.
+long temp_owner(const char* name) {
+    const std::size_t prefix = sizeof TEMP_PREFIX - 1;
+    if (std::strncmp(name, TEMP_PREFIX, prefix) != 0) return 0;
+    const char* p = name + prefix;
+    long pid = 0;
+    int fields = 0;
+    while (fields < 3) {
+        if (*p < '0' || *p > '9') return 0;
+        long value = 0;
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            if (value > 100000000L) return 0;
+            value = value * 10 + (*p - '0');
+        }
+        if (fields == 0) pid = value;
+        ++fields;
+        if (fields < 3 && *p++ != '-') return 0;
+    }
+    return *p == '\0' ? pid : 0;
+}
+
+// Removes the temporaries in dir that saves of processes that are gone left behind (a save
+// killed half-way). Only our own naming, only regular files, never a live process's.
+void remove_stale_temps(const std::string& dir) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    const long self = static_cast<long>(getpid());
+    while (dirent* entry = ::readdir(d)) {
+        const long pid = temp_owner(entry->d_name);
+        if (pid <= 0 || pid == self) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st;
+        if (::fstatat(::dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        if (::unlinkat(::dirfd(d), entry->d_name, 0) == 0)
+            debug_log("SubtitleDoc::save_file", DBG_FILE,
+                      "Removed %s%s, left by an earlier save that did not finish\n", dir.c_str(),
+                      entry->d_name);
+    }
+    ::closedir(d);
+}
+
 // Creates a new file in dir that nobody else uses; -1 when the folder takes no new file.
 int create_temp_in(const std::string& dir, std::string& temp_path) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[64];
-        std::snprintf(name, sizeof name, ".lumo-save-%ld-%u-%d", static_cast<long>(getpid()),
+        std::snprintf(name, sizeof name, "%s%ld-%u-%d", TEMP_PREFIX, static_cast<long>(getpid()),
                       ++counter, std::rand() & 0xFFFF);
         temp_path = dir.empty() ? std::string(name) : dir + name;
         int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+// Ignores SIGXFSZ while it lives, so that a write over the file size limit fails with EFBIG
+// instead of ending the program; the old disposition comes back afterwards.
+class FileSizeSignalIgnored {
+public:
+    FileSizeSignalIgnored() {
+        struct sigaction ignore;
+        std::memset(&ignore, 0, sizeof ignore);
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        saved_ = ::sigaction(SIGXFSZ, &ignore, &old_) == 0;
+    }
+    ~FileSizeSignalIgnored() {
+        if (saved_) ::sigaction(SIGXFSZ, &old_, nullptr);
+    }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+private:
+    struct sigaction old_;
+    bool saved_;
+};
+
+// Opens a subtitle file for reading: only a regular file of at most SUBTITLE_FILE_LIMIT
+// bytes, and without waiting (a FIFO with no writer would block the open). size receives
+// the file's size. -1 with code 100 (no such file) or 101 (cannot be read; logged).
+int open_subtitle_file(const char* path, std::size_t& size, ErrorCode& code) {
+    const char* refusal = nullptr;
+    char reason[160];
+    int fd = path ? ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY) : -1;
+    if (fd < 0) {
+        if (!path || errno == ENOENT || errno == ENOTDIR) {
+            code = ERR_FILE_NOT_FOUND;
+            return -1;
+        }
+        refusal = std::strerror(errno);
+    } else {
+        struct stat st;
+        if (::fstat(fd, &st) != 0) {
+            refusal = std::strerror(errno);
+        } else if (!S_ISREG(st.st_mode)) {
+            refusal = "not a regular file";
+        } else if (static_cast<unsigned long long>(st.st_size) > SUBTITLE_FILE_LIMIT) {
+            std::snprintf(reason, sizeof reason,
+                          "%lld bytes, more than the %llu a subtitle file may have",
+                          static_cast<long long>(st.st_size),
+                          static_cast<unsigned long long>(SUBTITLE_FILE_LIMIT));
+            refusal = reason;
+        } else {
+            size = static_cast<std::size_t>(st.st_size);
+            code = ERR_OK;
+            return fd;
+        }
+        ::close(fd);
+    }
+    debug_log("SubtitleDoc::load_file", DBG_FILE, "Cannot read %s: %s\n", path, refusal);
+    code = ERR_FILE_OPEN;
+    return -1;
+}
+
+// Reads up to size bytes into buffer; the count read, or -1.
+long long read_up_to(int fd, char* buffer, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::read(fd, buffer + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return got > 0 ? static_cast<long long>(got) : -1;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<long long>(got);
 }
 
 }  // namespace
@@ -97,15 +218,20 @@ bool SubtitleDoc::has_unsaved_changes() const {
     return std::memcmp(now, hash, 4) != 0;
 }
 
-SubList* SubtitleDoc::utf8_to_subs2(SubList* list, const char* text,
-                                    const ParseOptions& options) const {
-    const bool created = list == nullptr;
-    if (created) list = new SubList;
-    if (!text) return list;
-    if (static_cast<unsigned char>(text[0]) == 0xEF &&
-        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
-        text += 3;
-    ErrorCode code = SubtitleFormats::Parse(text, *list, options);
+namespace {
+
+// The length of a UTF-8 byte-order mark at the start of text: 3 or 0.
+std::size_t bom_length(const char* text) {
+    return static_cast<unsigned char>(text[0]) == 0xEF &&
+                   static_cast<unsigned char>(text[1]) == 0xBB &&
+                   static_cast<unsigned char>(text[2]) == 0xBF
+               ? 3
+               : 0;
+}
+
+// The end of a parse into list: capped durations and the list, or null (a list created for
+// the parse destroyed).
+SubList* parsed_or_null(SubList* list, bool created, ErrorCode code) {
     if (code == ERR_OK) {
         list->cap_overlaps();
         return list;
@@ -115,9 +241,24 @@ SubList* SubtitleDoc::utf8_to_subs2(SubList* list, const char* text,
     return nullptr;
 }
 
+}  // namespace
+
+SubList* SubtitleDoc::utf8_to_subs2(SubList* list, const char* text,
+                                    const ParseOptions& options) const {
+    const bool created = list == nullptr;
+    if (created) list = new SubList;
+    if (!text) return list;
+    return parsed_or_null(list, created,
+                          SubtitleFormats::Parse(text + bom_length(text), *list, options));
+}
+
 int SubtitleDoc::set_from_utf8(const char* text, const char* name, const ParseOptions& options) {
     subs->clear();
     SubList* parsed = utf8_to_subs2(subs, text, options);
+    return finish_set(parsed != nullptr, name);
+}
+
+int SubtitleDoc::finish_set(bool parsed, const char* name) {
     set_file_name(name);
     if (!parsed) subs->clear();
     compute_hash(hash);
@@ -125,17 +266,19 @@ int SubtitleDoc::set_from_utf8(const char* text, const char* name, const ParseOp
 }
 
 int SubtitleDoc::load_file(const char* path, const ParseOptions& options) {
-    std::size_t length = 0;
-    ErrorCode code = ERR_OK;
-    char* bytes = read_whole_file(path, length, code);
-    if (!bytes) return -code;
-    TextFileFormat form;
+    // The bytes become the text in place, so that the load holds one copy of the text at
+    // most beside the subtitles.
     std::string text;
-    code = decode_text_file(bytes, length, form, text);
-    std::free(bytes);
+    ErrorCode code = read_subtitle_file(path, text);
+    if (code != ERR_OK) return -code;
+    TextFileFormat form;
+    code = decode_text_in_place(text, form);
     if (code != ERR_OK) return -code;
     text_form = form;
-    return set_from_utf8(text.c_str(), path, options);
+    subs->clear();
+    const std::size_t from = bom_length(text.c_str());
+    const ErrorCode parse = SubtitleFormats::ParseReleasing(text, from, *subs, options);
+    return finish_set(parsed_or_null(subs, false, parse) != nullptr, path);
 }
 
 int SubtitleDoc::save_file(const char* path) {
@@ -147,10 +290,9 @@ int SubtitleDoc::save_file(const char* path) {
     if (count < 0) return -ERR_COUNT_MISMATCH;
     unsigned char saved_hash[4];
     hash_serialized(count, text, saved_hash);
-    std::string bytes;
-    ErrorCode code = encode_text_file(text, text_form, bytes);
+    ErrorCode code = encode_text_in_place(text, text_form);
     if (code != ERR_OK) return -code;
-    code = write_whole_file(target.c_str(), bytes.data(), bytes.size());
+    code = write_whole_file(target.c_str(), text.data(), text.size());
     if (code != ERR_OK) return -code;
     std::memcpy(hash, saved_hash, 4);
     return count;
@@ -194,34 +336,47 @@ int serialize_subtitles(const SubList& list, std::string& out) {
 
 char* read_whole_file(const char* path, std::size_t& length, ErrorCode& code) {
     length = 0;
-    struct stat st;
-    if (!path || fl_stat(path, &st) != 0) {
-        code = ERR_FILE_NOT_FOUND;
-        return nullptr;
-    }
-    FILE* f = fl_fopen(path, "r");
-    if (!f) {
-        code = ERR_FILE_OPEN;
-        return nullptr;
-    }
-    const std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    std::size_t size = 0;
+    const int fd = open_subtitle_file(path, size, code);
+    if (fd < 0) return nullptr;
     char* buffer = static_cast<char*>(std::malloc(size + 1));
     if (!buffer) {
-        std::fclose(f);
+        ::close(fd);
         code = ERR_NO_MEMORY;
         return nullptr;
     }
-    const std::size_t got = size ? std::fread(buffer, 1, size, f) : 0;
-    std::fclose(f);
-    if (got == 0) {
+    const long long got = read_up_to(fd, buffer, size);
+    ::close(fd);
+    if (got <= 0) {
         std::free(buffer);
         code = ERR_FILE_READ;
         return nullptr;
     }
     buffer[got] = '\0';
-    length = got;
+    length = static_cast<std::size_t>(got);
     code = ERR_OK;
     return buffer;
+}
+
+ErrorCode read_subtitle_file(const char* path, std::string& bytes) {
+    std::size_t size = 0;
+    ErrorCode code = ERR_OK;
+    const int fd = open_subtitle_file(path, size, code);
+    if (fd < 0) return code;
+    try {
+        bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return ERR_NO_MEMORY;
+    }
+    const long long got = size ? read_up_to(fd, &bytes[0], size) : 0;
+    ::close(fd);
+    if (got <= 0) {
+        bytes = std::string();
+        return ERR_FILE_READ;
+    }
+    bytes.resize(static_cast<std::size_t>(got));
+    return ERR_OK;
 }
 
 ErrorCode write_whole_file(const char* path, const char* data, std::size_t length) {
@@ -234,9 +389,11 @@ ErrorCode write_whole_file(const char* path, const char* data, std::size_t lengt
     }
     const char* name = fl_filename_name(target.c_str());
     const std::string dir = target.substr(0, static_cast<std::size_t>(name - target.c_str()));
+    remove_stale_temps(dir);
     std::string temp;
     const int fd = create_temp_in(dir, temp);
     if (fd < 0) return ERR_FILE_OPEN;
+    const FileSizeSignalIgnored over_limit_fails;
     struct stat old;
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         (void)::fchmod(fd, old.st_mode & 07777);  // keep the old file's permissions

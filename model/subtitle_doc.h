@@ -53,20 +53,32 @@ public:
     unsigned char hash[4];
     std::string file_name;
     std::string save_as_name;
+
+private:
+    // The name and hash after a parse into subs; the count, or -1 (subs emptied).
+    int finish_set(bool parsed, const char* name);
 };
 
 // The list as saved: SubRip when it is timed, plain text otherwise. The subtitle count, or
 // minus the writer's ErrorCode.
 int serialize_subtitles(const SubList& list, std::string& out);
 
+// The largest subtitle file that is read; a three-hour show is well under 1 MB.
+constexpr unsigned long long SUBTITLE_FILE_LIMIT = 256ull << 20;
+
 // The file's bytes followed by a zero byte, in a new buffer the caller frees with free();
-// null with code 100 (no such file), 101 (cannot open), 2 (out of memory) or 102 (nothing
-// read). length receives the bytes read.
+// null with code 100 (no such file), 101 (cannot be read: also anything but a regular file,
+// and a file larger than SUBTITLE_FILE_LIMIT, refused before reading; logged), 2 (out of
+// memory) or 102 (nothing read). length receives the bytes read. Never waits for a writer.
 char* read_whole_file(const char* path, std::size_t& length, ErrorCode& code);
+// The same into a string (without the zero byte).
+ErrorCode read_subtitle_file(const char* path, std::string& bytes);
 
 // Replaces the file with the bytes: 0, 101 when it cannot be created, 103 when it cannot be
-// written whole. The bytes go to a temporary file in the same folder that is renamed over
-// the target only once complete, so a failure keeps the old file.
+// written whole (over the file size limit too: SIGXFSZ is ignored meanwhile). The bytes go to
+// a temporary file in the same folder, named with this process's id, that is renamed over the
+// target only once complete, so a failure keeps the old file; temporaries that saves of
+// processes now gone left in that folder are removed first.
 ErrorCode write_whole_file(const char* path, const char* data, std::size_t length);
 
 // The four-byte change-detecting hash of a serialised text (up to its first zero byte).

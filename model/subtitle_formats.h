@@ -2,6 +2,7 @@
 // plain text and SubRip, and the transformation chain that derives display texts.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "model/error_code.h"
@@ -35,6 +36,11 @@ namespace SubtitleFormats {
 // UTF-8 text ("\n" line ends, zero-terminated) to a finished list: reader, then the chain.
 // Returns 0 or the first error code; what was read stays in the list. A null text gives 4.
 ErrorCode Parse(const char* text, SubList& list, const ParseOptions& options);
+// The same over text from byte `from` on, emptying text (and giving back its memory) once the
+// reader is done with it, before the chain runs: a load then holds the file's text and the
+// derived texts of the subtitles not both at once.
+ErrorCode ParseReleasing(std::string& text, std::size_t from, SubList& list,
+                         const ParseOptions& options);
 
 // 1 for ".txt"/".TXT", 2 for ".srt"/".SRT", 0 for anything else.
 SubtitleFileFormat FormatFromExtension(const char* file_name);

@@ -1,5 +1,6 @@
 #include <FL/filename.H>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -17,9 +18,11 @@ constexpr int GUESS_LIMIT = 5;
 
 namespace SubtitleFormats {
 
-ErrorCode Parse(const char* text, SubList& list, const ParseOptions& options) {
-    if (!text) return ERR_NO_DATA;
-    ParseErrorList errors;
+namespace {
+
+// The reader of the chosen format; 0 or its first code, reported.
+ErrorCode read_text(const char* text, SubList& list, const ParseOptions& options,
+                    ParseErrorList& errors) {
     list.flags &= ~(LIST_TIMED | LIST_ALL_TIMED);
     SubtitleFileFormat format = options.format;
     if (format == FORMAT_GUESS) format = GuessFormat(text);
@@ -36,15 +39,38 @@ ErrorCode Parse(const char* text, SubList& list, const ParseOptions& options) {
     if (code != ERR_OK) {
         debug_log("SubtitleFormats::Parse", DBG_FILE, "File parser error: \"%s\",\n%s\n",
                   error_code_text(code), parse_errors_to_text(errors).c_str());
-        return code;
     }
-    code = Morph(list, options, errors);
+    return code;
+}
+
+// The transformation chain over what the reader appended; 0 or its code, reported.
+ErrorCode run_chain(SubList& list, const ParseOptions& options, ParseErrorList& errors) {
+    ErrorCode code = Morph(list, options, errors);
     if (code != ERR_OK) {
         debug_log("SubtitleFormats::Parse", DBG_FILE, "Subtitle parser error: \"%s\",\n%s\n",
                   error_code_text(code), parse_errors_to_text(errors).c_str());
         return code;
     }
+    // The document is held for the whole show: no room beyond what its texts need.
+    list.shrink_to_fit();
     return ERR_OK;
+}
+
+}  // namespace
+
+ErrorCode Parse(const char* text, SubList& list, const ParseOptions& options) {
+    if (!text) return ERR_NO_DATA;
+    ParseErrorList errors;
+    ErrorCode code = read_text(text, list, options, errors);
+    return code != ERR_OK ? code : run_chain(list, options, errors);
+}
+
+ErrorCode ParseReleasing(std::string& text, std::size_t from, SubList& list,
+                         const ParseOptions& options) {
+    ParseErrorList errors;
+    ErrorCode code = read_text(text.c_str() + std::min(from, text.size()), list, options, errors);
+    std::string().swap(text);
+    return code != ERR_OK ? code : run_chain(list, options, errors);
 }
 
 SubtitleFileFormat FormatFromExtension(const char* file_name) {

@@ -2,6 +2,7 @@
 
 #include <FL/fl_utf8.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -26,44 +27,64 @@ bool detect_newline(const char* bytes, std::size_t length, std::string& newline)
     return false;
 }
 
-std::string normalize_newlines(const char* bytes, std::size_t length) {
-    std::string out;
-    out.reserve(length);
+std::size_t normalize_newlines_in_place(char* bytes, std::size_t length) {
+    // The output is never longer than what has been read, so it is written over the input.
+    std::size_t out = 0;
     std::size_t segment = 0;
     while (segment < length) {
         const void* found = std::memchr(bytes + segment, '\r', length - segment);
-        if (!found) {
-            out.append(bytes + segment, length - segment);
-            break;
+        std::size_t cr =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes) : length;
+        std::size_t copy_end = cr;
+        std::size_t next = cr + 1;
+        if (found) {
+            if (cr > segment && bytes[cr - 1] == '\n') {
+                copy_end = cr - 1;  // "\n\r" is one line end
+            } else if (cr + 1 < length && bytes[cr + 1] == '\n') {
+                next = cr + 2;  // "\r\n"
+            }
         }
-        const std::size_t cr = static_cast<const char*>(found) - bytes;
-        if (cr > segment && bytes[cr - 1] == '\n') {
-            out.append(bytes + segment, cr - 1 - segment);
-            segment = cr + 1;
-        } else if (cr + 1 < length && bytes[cr + 1] == '\n') {
-            out.append(bytes + segment, cr - segment);
-            segment = cr + 2;
-        } else {
-            out.append(bytes + segment, cr - segment);
-            segment = cr + 1;
-        }
-        out += '\n';
+        std::memmove(bytes + out, bytes + segment, copy_end - segment);
+        out += copy_end - segment;
+        if (!found) break;
+        bytes[out++] = '\n';
+        segment = next;
     }
+    return out;
+}
+
+std::string normalize_newlines(const char* bytes, std::size_t length) {
+    std::string out(bytes, length);
+    out.resize(normalize_newlines_in_place(&out[0], out.size()));
     return out;
 }
 
 void replace_newlines(std::string& text, const std::string& newline) {
     if (newline == "\n") return;
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        if (c == '\n') {
-            out += newline;
+    if (newline.size() == 1) {
+        for (char& c : text)
+            if (c == '\n') c = newline[0];
+        return;
+    }
+    if (newline.empty()) {
+        text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+        return;
+    }
+    const std::size_t old_size = text.size();
+    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (lines == 0) return;
+    // Grown in place from the back, so that no second copy of the text is needed.
+    text.resize(old_size + lines * (newline.size() - 1));
+    std::size_t to = text.size();
+    for (std::size_t from = old_size; from-- > 0;) {
+        if (text[from] == '\n') {
+            to -= newline.size();
+            std::copy(newline.begin(), newline.end(),
+                      text.begin() + static_cast<std::ptrdiff_t>(to));
         } else {
-            out += c;
+            text[--to] = text[from];
         }
     }
-    text.swap(out);
 }
 
 namespace {
@@ -126,8 +147,10 @@ ErrorCode utf8_to_ansi(const std::string& text, std::string& bytes, const CodePa
     return code;
 }
 
-ErrorCode decode_text_file(const char* bytes, std::size_t length, TextFileFormat& format,
-                           std::string& text, const CodePage& code_page) {
+ErrorCode decode_text_in_place(std::string& text, TextFileFormat& format,
+                               const CodePage& code_page) {
+    const char* bytes = text.data();
+    const std::size_t length = text.size();
     if (length > 0 && std::memchr(bytes, '\0', length)) {
         // Cutting at the zero byte would lose the rest silently; UTF-16 without a byte-order
         // mark is the usual cause.
@@ -145,22 +168,52 @@ ErrorCode decode_text_file(const char* bytes, std::size_t length, TextFileFormat
         found.convertible = found.is_utf8 || !code_page.is_utf8();
         found.plain_newlines = length == 0 ? true : detect_newline(bytes, length, found.newline);
         if (length == 0) found.newline.clear();
-        std::string result;
-        if (found.is_utf8) {
-            result.assign(bytes, length);
-        } else {
+        if (!found.is_utf8) {
             if (!found.convertible) {
                 debug_log("TextFileFormat::decode_text_file", DBG_FILE,
                           "Not UTF-8, and the code page (%s) is UTF-8: cannot read\n",
                           code_page.name().c_str());
                 return ERR_UNKNOWN_ENCODING;
             }
-            ErrorCode code = ansi_to_utf8(bytes, length, result, code_page);
+            std::string converted;
+            ErrorCode code = ansi_to_utf8(bytes, length, converted, code_page);
             if (code != ERR_OK) return code;
+            text.swap(converted);
         }
-        if (!found.plain_newlines) result = normalize_newlines(result.data(), result.size());
-        text.swap(result);
+        if (!found.plain_newlines) text.resize(normalize_newlines_in_place(&text[0], text.size()));
         format = found;
+        return ERR_OK;
+    } catch (const std::bad_alloc&) {
+        return ERR_NO_MEMORY;
+    }
+}
+
+ErrorCode decode_text_file(const char* bytes, std::size_t length, TextFileFormat& format,
+                           std::string& text, const CodePage& code_page) {
+    try {
+        std::string result(bytes, length);
+        ErrorCode code = decode_text_in_place(result, format, code_page);
+        if (code == ERR_OK) text.swap(result);
+        return code;
+    } catch (const std::bad_alloc&) {
+        return ERR_NO_MEMORY;
+    }
+}
+
+ErrorCode encode_text_in_place(std::string& text, const TextFileFormat& format,
+                               const CodePage& code_page) {
+    try {
+        if (!format.is_utf8) {
+            // Converted before the line ends are replaced, so that a diagnostic can name the
+            // line; the system code pages are ASCII-compatible, so the order does not change
+            // the bytes.
+            std::string converted;
+            ErrorCode code = utf8_to_ansi(text, converted, code_page);
+            if (code != ERR_OK) return code;
+            text.swap(converted);
+        }
+        if (!format.plain_newlines && !format.newline.empty())
+            replace_newlines(text, format.newline);
         return ERR_OK;
     } catch (const std::bad_alloc&) {
         return ERR_NO_MEMORY;
@@ -170,20 +223,10 @@ ErrorCode decode_text_file(const char* bytes, std::size_t length, TextFileFormat
 ErrorCode encode_text_file(const std::string& text, const TextFileFormat& format,
                            std::string& bytes, const CodePage& code_page) {
     try {
-        std::string result;
-        if (format.is_utf8) {
-            result = text;
-        } else {
-            // Converted before the line ends are replaced, so that a diagnostic can name the
-            // line; the system code pages are ASCII-compatible, so the order does not change
-            // the bytes.
-            ErrorCode code = utf8_to_ansi(text, result, code_page);
-            if (code != ERR_OK) return code;
-        }
-        if (!format.plain_newlines && !format.newline.empty())
-            replace_newlines(result, format.newline);
-        bytes.swap(result);
-        return ERR_OK;
+        std::string result = text;
+        ErrorCode code = encode_text_in_place(result, format, code_page);
+        if (code == ERR_OK) bytes.swap(result);
+        return code;
     } catch (const std::bad_alloc&) {
         return ERR_NO_MEMORY;
     }

@@ -22,6 +22,8 @@ bool detect_newline(const char* bytes, std::size_t length, std::string& newline)
 
 // Every "\r\n", "\n\r" and lone "\r" becomes "\n", each judged by its own neighbours.
 std::string normalize_newlines(const char* bytes, std::size_t length);
+// The same over the bytes themselves; returns the new length.
+std::size_t normalize_newlines_in_place(char* bytes, std::size_t length);
 
 // Replaces every "\n" of text by newline (inserted characters are not replaced again).
 void replace_newlines(std::string& text, const std::string& newline);
@@ -38,9 +40,16 @@ ErrorCode utf8_to_ansi(const std::string& text, std::string& bytes, const CodePa
 // unchanged.
 ErrorCode decode_text_file(const char* bytes, std::size_t length, TextFileFormat& format,
                            std::string& text, const CodePage& code_page = system_code_page());
+// The same, turning the file's bytes in text into internal text without a second copy where
+// the bytes are UTF-8. On failure text holds the bytes still.
+ErrorCode decode_text_in_place(std::string& text, TextFileFormat& format,
+                               const CodePage& code_page = system_code_page());
 
 // Internal text to the bytes to write, in format's line ends and code page; never a byte-order
 // mark. ERR_UNKNOWN_ENCODING (and a diagnostic line naming the first such character) when the
 // code page lacks a character of the text; ERR_NO_MEMORY. On failure bytes is left unchanged.
 ErrorCode encode_text_file(const std::string& text, const TextFileFormat& format,
                            std::string& bytes, const CodePage& code_page = system_code_page());
+// The same, turning text itself into the bytes; on failure text is left unchanged.
+ErrorCode encode_text_in_place(std::string& text, const TextFileFormat& format,
+                               const CodePage& code_page = system_code_page());

@@ -106,7 +106,7 @@ int CommandLine::process() {
     return 1;
 }
 
-int convert_marks_to_srt_tags(const CommandLine& cmd, SubList& list) {
+int convert_marks_to_srt_tags(const CommandLine& cmd, SubList& list, bool release_display) {
     SrtTagsRC writer(cmd.palette, cmd.default_color);
     for (Subtitle& sub : list) {
         if (sub.is_comment()) continue;
@@ -131,6 +131,11 @@ int convert_marks_to_srt_tags(const CommandLine& cmd, SubList& list) {
             line = end + 1;
         }
         sub.source_text = writer.output;
+        if (release_display) {
+            // Given back subtitle by subtitle, so that the tagged texts reuse the room.
+            std::string().swap(sub.display_text);
+            PaintList().swap(sub.paints);
+        }
     }
     return 0;
 }
@@ -148,7 +153,8 @@ int convert_file_to_srt_tags(const std::string& input, const CommandLine& cmd,
         delete doc;
         return result;
     }
-    convert_marks_to_srt_tags(cmd, *doc->subs);
+    // Only the tagged source texts are saved.
+    convert_marks_to_srt_tags(cmd, *doc->subs, true);
     result = doc->save_file(output.empty() ? "out.txt" : output.c_str());
     if (result < 0) err << "Tried to save subtitles but: " << error_code_text(-result) << "\n";
     delete doc;

@@ -61,5 +61,7 @@ int convert_file_to_srt_tags(const std::string& input, const CommandLine& cmd,
                              const std::string& output, std::ostream& err);
 
 // Replaces the source text of every subtitle that is not a comment line by its display text
-// with .srt tags. Each subtitle starts with no style of its own. Returns 0.
-int convert_marks_to_srt_tags(const CommandLine& cmd, SubList& list);
+// with .srt tags. Each subtitle starts with no style of its own. With release_display the
+// display texts and runs of the converted subtitles are emptied (the batch saves only the
+// source texts). Returns 0.
+int convert_marks_to_srt_tags(const CommandLine& cmd, SubList& list, bool release_display = false);

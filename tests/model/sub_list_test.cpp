@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,62 @@ TEST(SubList, PointersSurviveOtherChanges) {
     list.append(make("x"));
     EXPECT_EQ(three->display_text, "3");
     EXPECT_EQ(list.at(4), three);
+}
+
+// Look-ups by index between random appends, removals, insertions, moves and shrinks always
+// find what a plain vector holds, and a held pointer keeps pointing at its subtitle.
+TEST(SubList, IndexFollowsEveryChange) {
+    std::mt19937 random(5);
+    SubList list = numbered(50);
+    std::vector<std::string> model = texts(list);
+    Subtitle* held = list.at(20);
+    std::string held_text = "20";
+    int next_name = 1000;
+    for (int step = 0; step < 2000; ++step) {
+        const int n = list.count();
+        switch (random() % 6) {
+            case 0: {
+                const std::string name = std::to_string(next_name++);
+                list.append(make(name));
+                model.push_back(name);
+                break;
+            }
+            case 1: {
+                const int i = static_cast<int>(random() % (n + 2)) - 1;
+                if (n > 1 && i >= 0 && i < n && list.at(i) != held) {
+                    list.erase_at(i);
+                    model.erase(model.begin() + i);
+                }
+                break;
+            }
+            case 2: {
+                const int before = static_cast<int>(random() % (n + 1));
+                SubList source = numbered(3);
+                list.insert_from(before, source, 1, -1);
+                model.insert(model.begin() + before, {"1", "2"});
+                break;
+            }
+            case 3: {
+                SubList moved = std::move(list);
+                list = std::move(moved);
+                break;
+            }
+            case 4:
+                list.shrink_to_fit();
+                break;
+            default:
+                break;
+        }
+        ASSERT_EQ(list.count(), static_cast<int>(model.size()));
+        const int probes = static_cast<int>(model.size());
+        for (int k = 0; k < 3; ++k) {
+            const int i = static_cast<int>(random() % probes);
+            ASSERT_EQ(list.at(i)->display_text, model[static_cast<size_t>(i)]) << step;
+        }
+        ASSERT_EQ(held->display_text, held_text);
+    }
+    EXPECT_EQ(texts(list), model);
+    for (int i = 0; i < list.count(); ++i) EXPECT_EQ(list.at(i)->display_text, model[i]);
 }
 
 TEST(SubList, EraseAndCache) {

@@ -1,16 +1,20 @@
 #include "model/subtitle_doc.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "formats_test_util.h"
@@ -125,6 +129,8 @@ TEST_F(SubtitleDocFiles, LoadedFixturesHoldTheirSubtitles) {
     EXPECT_EQ(source_texts(*trailing.subs), (Texts{"First", "Second", ""}));
 }
 
+// Only regular files of at most SUBTITLE_FILE_LIMIT bytes are read; anything else is refused
+// at once with the code of a file that cannot be read and one log line, and never blocks.
 TEST_F(SubtitleDocFiles, MissingEmptyAndUnreadableFilesGiveTheirCodes) {
     ASSERT_EQ(::mkdir((dir + "folder.txt").c_str(), 0755), 0);
     // A socket can be seen but not opened.
@@ -137,24 +143,61 @@ TEST_F(SubtitleDocFiles, MissingEmptyAndUnreadableFilesGiveTheirCodes) {
         std::strcpy(addr.sun_path, sock_path.c_str());
         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     }
+    // A FIFO that nobody writes: opening it for reading the ordinary way waits for a writer.
+    const std::string fifo = dir + "pipe.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Sparse, one byte over the limit: were it read, its zero bytes would give -200.
+    const std::string huge = dir + "huge.srt";
+    {
+        const int h = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(h, 0);
+        ASSERT_EQ(::ftruncate(h, static_cast<off_t>(SUBTITLE_FILE_LIMIT + 1)), 0);
+        ::close(h);
+    }
     struct Case {
         std::string path;
         int result;
+        const char* log;  // what the log line says, or null for no line
     };
     std::vector<Case> cases = {
-        {dir + "missing.txt", -100},
-        {FIXTURES + "empty.txt", -102},
-        {dir + "folder.txt", -102},
+        {dir + "missing.txt", -100, nullptr},
+        {FIXTURES + "empty.txt", -102, nullptr},
+        {dir + "folder.txt", -101, "folder.txt: not a regular file\n"},
+        {fifo, -101, "pipe.txt: not a regular file\n"},
+        {huge, -101,
+         "huge.srt: 268435457 bytes, more than the 268435456 a subtitle file may have\n"},
     };
-    if (have_socket) cases.push_back({sock_path, -101});
+    if (have_socket) cases.push_back({sock_path, -101, "s.txt: No such device or address\n"});
     for (const Case& c : cases) {
         SubtitleDoc doc;
         doc.set_file_name("before");
-        EXPECT_EQ(doc.load_file(c.path.c_str(), ParseOptions{}), c.result) << c.path;
+        testing::internal::CaptureStderr();
+        auto load = std::async(std::launch::async,
+                               [&] { return doc.load_file(c.path.c_str(), ParseOptions{}); });
+        if (load.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << c.path << " blocks";
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // lets it go on
+        }
+        EXPECT_EQ(load.get(), c.result) << c.path;
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (c.log) {
+            EXPECT_NE(log.find("(SubtitleDoc::load_file) Cannot read " + dir), std::string::npos)
+                << log;
+            EXPECT_NE(log.find(c.log), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log, "");
+        }
         EXPECT_EQ(doc.subs->count(), 0);
         EXPECT_EQ(doc.file_name, "before");
     }
     ::close(fd);
+    size_t huge_length = 1;
+    ErrorCode huge_code = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(read_whole_file(huge.c_str(), huge_length, huge_code), nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(huge_code, 101);
+    EXPECT_EQ(huge_length, 0u);
 
     size_t length = 7;
     ErrorCode code = 0;
@@ -228,16 +271,17 @@ TEST_F(SubtitleDocFiles, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
     doc.subs->at(0)->source_text = std::string(100000, 'x');
     ASSERT_TRUE(doc.has_unsaved_changes());
 
-    // A short write: the file size limit stops the write half-way.
+    // A short write: the file size limit stops the write half-way. Its signal would end the
+    // program; the save ignores it meanwhile and puts the old disposition back.
     struct rlimit old_limit;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    auto old_handler = std::signal(SIGXFSZ, SIG_DFL);
     struct rlimit small = old_limit;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const int short_write = doc.save_file(target.c_str());
     setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(std::signal(SIGXFSZ, old_handler), SIG_DFL);
     EXPECT_EQ(short_write, -103);
     EXPECT_EQ(read_bytes(target), "old content\n");
     EXPECT_EQ(folder_entries(dir), (Texts{"talk.txt"}));
@@ -265,6 +309,47 @@ TEST_F(SubtitleDocFiles, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(read_bytes(target), std::string(100000, 'x') + "\n");
     EXPECT_EQ(folder_entries(dir), (Texts{"folder.txt", "talk.txt"}));
     EXPECT_FALSE(doc.has_unsaved_changes());
+}
+
+// A save killed half-way leaves its temporary; the next save into that folder removes it once
+// its process is gone, and touches nothing else.
+TEST_F(SubtitleDocFiles, SavingRemovesTemporariesOfDeadSaves) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);  // its id now belongs to nobody
+    const std::string dead = std::to_string(child);
+    const std::string self = std::to_string(getpid());
+    const Texts kept = {".lumo-save-" + self + "-1-2",      // this process's own
+                        ".lumo-save-1-3-4",                 // a live process's
+                        ".lumo-save-" + dead + "-x-2",      // not our naming
+                        ".lumo-save-" + dead + "-1-2-3",    // nor this
+                        "lumo-save-" + dead + "-1-2",       // nor this
+                        ".lumo-save-" + dead + "-5-6.txt",  // nor this
+                        ".lumo-save-" + dead + "-7-8"};     // a folder
+    for (const std::string& name : kept) {
+        if (name.back() == '8') {
+            ASSERT_EQ(::mkdir((dir + name).c_str(), 0755), 0);
+        } else {
+            write_bytes(dir + name, "keep");
+        }
+    }
+    write_bytes(dir + ".lumo-save-" + dead + "-1-2", std::string(1000, 'x'));
+    ASSERT_EQ(::symlink("elsewhere", (dir + ".lumo-save-" + dead + "-3-4").c_str()), 0);
+    SubtitleDoc doc;
+    ASSERT_EQ(doc.set_from_utf8("new\n", "x", ParseOptions{FORMAT_TXT, 0}), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(doc.save_file((dir + "talk.txt").c_str()), 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Removed " + dir + ".lumo-save-" + dead +
+                       "-1-2, left by an earlier save that did not finish\n"),
+              std::string::npos)
+        << log;
+    Texts want = kept;
+    want.push_back(".lumo-save-" + dead + "-3-4");  // not a regular file
+    want.push_back("talk.txt");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(folder_entries(dir), want);
 }
 
 TEST_F(SubtitleDocFiles, SavingKeepsPermissionsAndSymbolicLinks) {

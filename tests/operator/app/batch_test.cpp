@@ -112,15 +112,17 @@ TEST(Batch, FailuresExitWithOne) {
         std::string args;
         int exit_code;
         const char* out;
-        const char* err;  // the start of the standard error text
+        const char* err;  // the standard error text ends with this
     };
     const Case cases[] = {
         {"--to-srt-tags", 1, "No input file.\n", "Tried to open subtitles but: Can't find file\n"},
         {"--to-srt-tags missing.txt", 1, "", "Tried to open subtitles but: Can't find file\n"},
         {"--to-srt-tags empty.txt", 1, "", "Tried to open subtitles but: Can't read file\n"},
-        {"--to-srt-tags folder.txt", 1, "", "Tried to open subtitles but: "},
+        {"--to-srt-tags folder.txt", 1, "",
+         "(SubtitleDoc::load_file) Cannot read folder.txt: not a regular file\n"
+         "Tried to open subtitles but: Can't open file\n"},
         {"--to-srt-tags " + shell_quote(fixture("marks.txt")) + " --output-file folder", 1, "",
-         "Tried to save subtitles but: "},
+         "Tried to save subtitles but: Can't write to file\n"},
         {"--to-srt-tags " + shell_quote(fixture("marks.txt")) + " --output-file no/such/dir/x.txt",
          1, "", "Tried to save subtitles but: Can't open file\n"},
         {"--help --to-srt-tags missing.txt", 0, nullptr, ""},
@@ -131,7 +133,11 @@ TEST(Batch, FailuresExitWithOne) {
         if (c.out) {
             EXPECT_EQ(r.out, c.out) << c.args;
         }
-        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.args << "\n" << r.err;
+        const std::string tail = c.err;
+        EXPECT_TRUE(r.err.size() >= tail.size() &&
+                    r.err.compare(r.err.size() - tail.size(), tail.size(), tail) == 0)
+            << c.args << "\n"
+            << r.err;
     }
     EXPECT_FALSE(exists(dir + "/out.txt"));
     EXPECT_FALSE(exists(dir + "/out.srt"));
