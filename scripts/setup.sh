@@ -10,7 +10,7 @@ LUMO_PACKAGES=(
   libfltk1.3-dev
   libboost-dev libboost-program-options-dev libboost-regex-dev libboost-thread-dev
   libboost-date-time-dev libboost-system-dev libboost-chrono-dev
-  libsodium-dev
+  libsodium-dev libxss-dev
   xvfb xauth xdotool x11-utils imagemagick
   fonts-dejavu-core
 )

@@ -1,22 +1,37 @@
 // The program entry of the operator program.
 #include <cstdio>
 
+#include "net/auto_packet.h"
+#include "operator/app/screens.h"
+#include "operator/app/ui_loop.h"
+#include "operator/app/x_screen_saver.h"
 #include "operator/control/heart.h"
 
 int main(int argc, char** argv) {
+    RegisterAutoPackets();
     heart = new Heart();
     int exit_code = 0;
     if (!heart->apply_command_line(argc, argv, exit_code)) {
         delete heart;  // writes the settings
         heart = nullptr;
+        FreeAutoPackets();
         return exit_code;
     }
-    // The main window, its panels and the event loop are not part of this build yet; say so
-    // rather than end as if a session had run.
-    std::fprintf(
-        stderr,
-        "The user interface is not part of this build yet; only --help and --to-srt-tags work.\n");
-    delete heart;
+    if (!display_can_open()) {
+        std::fprintf(stderr, "Cannot open the display.\n");
+        delete heart;
+        heart = nullptr;
+        FreeAutoPackets();
+        return 1;
+    }
+    XScreenSaver saver;
+    heart->set_screen_saver(&saver);
+    heart->inhibit_screensaver(true);
+    run_user_interface(*heart, heart->start_files);
+    heart->inhibit_screensaver(false);
+    heart->leave(static_cast<const ScreenSaver*>(&saver));
+    delete heart;  // stops the network, writes the settings
     heart = nullptr;
-    return 1;
+    FreeAutoPackets();
+    return 0;
 }

@@ -53,6 +53,25 @@ int ToolkitScreens::under_mouse() {
     return (n < 0 || n >= count()) ? 0 : n;
 }
 
+int screen_of_point(Screens& screens, int x, int y) {
+    for (int n = 0; n < screens.count(); ++n) {
+        const ScreenRect a = screens.work_area(n);
+        if (x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h) return n;
+    }
+    return -1;
+}
+
+bool rect_to_screen(Screens& screens, int screen, ScreenRect& r) {
+    if (screen < 0 || screen >= screens.count()) return false;
+    if (screen_of_point(screens, r.x, r.y) == screen) return true;
+    const ScreenRect a = screens.work_area(screen);
+    r.x = a.x;
+    r.y = a.y;
+    if (r.w > a.w) r.w = a.w;
+    if (r.h > a.h) r.h = a.h;
+    return true;
+}
+
 bool display_can_open() {
     static const bool can = [] {
         if (fl_display) return true;

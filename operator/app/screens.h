@@ -49,6 +49,13 @@ public:
     int under_mouse() override;
 };
 
+// The screen whose work area holds the point (a window's top-left corner); -1 for none.
+int screen_of_point(Screens& screens, int x, int y);
+// The rectangle moved to the top-left corner of the screen's work area and shrunk to fit it;
+// true when it is already on that screen (unchanged) or was moved; false for a screen number
+// that does not exist.
+bool rect_to_screen(Screens& screens, int screen, ScreenRect& r);
+
 // True when an X display can be opened; then the toolkit's display is opened too. Asked once,
 // the answer is kept. Never ends the program (the toolkit itself would, with no display).
 bool display_can_open();

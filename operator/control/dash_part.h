@@ -22,6 +22,9 @@ enum class DashSlot {
     COUNT
 };
 
+// Checks of the row that the controller keeps in step with the settings.
+enum class DashCheck { PROJECTOR, BILLBOARD_FULLSCREEN, FULLSCREEN };
+
 // What a panel toggle does.
 enum class Toggle { HIDE, SHOW, FLIP };
 
@@ -37,6 +40,8 @@ public:
     virtual void apply_controls(const ControlsPlan& /*plan*/) {}
     // The font panel edits the billboard's title (true) or the main one.
     virtual void set_font_target(bool /*billboard*/) {}
+    // Sets a check without running its callback.
+    virtual void set_check(DashCheck /*check*/, bool /*on*/) {}
     // Lays the row out again (with redraw: and draws it).
     virtual void relayout(bool /*redraw*/) {}
 };

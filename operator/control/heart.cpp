@@ -9,6 +9,7 @@
 #include "operator/app/command_line.h"
 #include "operator/app/lang_table.h"
 #include "operator/app/prefs.h"
+#include "operator/app/screens.h"
 #include "widgets/styled_text_visit.h"
 
 Heart* heart = nullptr;
@@ -21,7 +22,7 @@ constexpr int ABOUT_YEAR = 2022;
 
 }  // namespace
 
-Heart::Heart(const LocaleName* locale)
+Heart::Heart(const LocaleName* locale, Screens* screens)
     : doc(nullptr),
       prefs(nullptr),
       rebuild(false),
@@ -31,8 +32,10 @@ Heart::Heart(const LocaleName* locale)
       cursor(-1),
       blank_pending(false),
       edit_index(-1),
-      write_settings_at_exit(true) {
-    prefs = new Prefs(locale);
+      saved_screensaver(-1),
+      write_settings_at_exit(true),
+      screens_(screens ? screens : &system_screens()) {
+    prefs = new Prefs(locale, screens_);
     prefs->load();
     lang = new LangTable();
     lang->set_current(lang->language_index(prefs->language.c_str()));
@@ -44,6 +47,7 @@ Heart::Heart(const LocaleName* locale)
 }
 
 Heart::~Heart() {
+    show_billboard(false);
     delete doc;
     doc = nullptr;
     if (write_settings_at_exit) prefs->save();
@@ -70,6 +74,8 @@ bool Heart::apply_command_line(int argc, const char* const* argv, int& exit_code
     if (!cmd->venue.empty()) prefs->net_default_venue = cmd->venue;
     if (!cmd->server.empty()) prefs->net_default_server = cmd->server;
     prefs->protocol = cmd->protocol;
+    if (cmd->options.count("input-file"))
+        start_files = cmd->options["input-file"].as<std::vector<std::string>>();
     exit_code = 0;
     delete cmd;
     return true;

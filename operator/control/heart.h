@@ -17,10 +17,13 @@
 #include "operator/control/player_part.h"
 #include "operator/control/question_part.h"
 #include "operator/control/recorder_part.h"
+#include "operator/control/screen_saver.h"
 #include "operator/control/title_part.h"
+#include "operator/control/window_part.h"
 
 class LangTable;
 class LocaleName;
+class Screens;
 class Prefs;
 class SubList;
 class SubtitleDoc;
@@ -28,9 +31,9 @@ class SubtitleDoc;
 class Heart {
 public:
     // Loads the settings, builds the language table and picks the stored language, prepares
-    // the About and welcome texts and an empty document. locale: the user's locale (null:
-    // the system's).
-    explicit Heart(const LocaleName* locale = nullptr);
+    // the About and welcome texts and an empty document. locale: the user's locale; screens:
+    // where windows go (null for either: the system's; screens must outlive the controller).
+    explicit Heart(const LocaleName* locale = nullptr, Screens* screens = nullptr);
     // Writes the settings file (unless the command line was refused) and frees everything.
     ~Heart();
     Heart(const Heart&) = delete;
@@ -100,6 +103,39 @@ public:
     // texts are shown as given (callers translate them).
     int ask(const char* title, const char* message, const char* spec);
 
+    // Windows, screens and the billboard.
+    // Chooses the billboard's screen next to the main window and fits its rectangle there.
+    void fix_billboard_prefs();
+    // Takes the main window out of full screen when it shares the billboard's screen.
+    bool leave_fullscreen_for_billboard();
+    // Copies the billboard window's state into the settings ("bb-visible" 0 without one).
+    void store_billboard_geometry();
+    // Opens or closes the billboard window after the current event; with sync_check the
+    // billboard panel's "Projector" check follows.
+    void set_billboard_shown(bool show, bool sync_check);
+    // Creates the billboard window now, or hides and deletes it.
+    void show_billboard(bool show);
+    // 0: billboard and main window are on different screens; -1: they share the only
+    // screen; 1: the billboard was moved to a neighbour screen.
+    int move_billboard_to_other_screen();
+    void set_fullscreen(bool on);
+    // The billboard panel's checks: "Projector", "Fullscreen" (false: the check must be
+    // unchecked again) and "On Top".
+    void projector_checked(bool on);
+    bool billboard_fullscreen_checked(bool on);
+    void billboard_on_top_checked(bool on);
+    // The main window's Escape: closes a billboard window on the main window's screen.
+    void escape_pressed();
+    // The quit question; only its "Quit" answers end the program.
+    void ask_quit();
+    void set_language(int index);
+    // Keeps the screen saver and sleep away (on) or puts back what was there (off).
+    bool inhibit_screensaver(bool on);
+    // The title colour: the setting, then the title display and the list view.
+    void set_title_font_color(unsigned color);
+    void refresh_billboard_title();
+    Screens& screens() { return *screens_; }
+
     // The key handler of the main window: 1 when the key was used. Looks only at key-down
     // and shortcut events.
     int handle_key(int event);
@@ -121,6 +157,8 @@ public:
     void set_edit_part(EditPart* part) { edit_.set(part); }
     void set_dash_part(DashPart* part) { dash_.set(part); }
     void set_question_part(QuestionPart* part) { question_.set(part); }
+    void set_window_part(WindowPart* part) { window_.set(part); }
+    void set_screen_saver(ScreenSaver* part) { screen_saver_.set(part); }
     // A part that goes away takes itself out (the default comes back unless another part
     // has taken its place).
     void leave(const TitlePart* part) { title_.clear_if(part); }
@@ -133,6 +171,8 @@ public:
     void leave(const EditPart* part) { edit_.clear_if(part); }
     void leave(const DashPart* part) { dash_.clear_if(part); }
     void leave(const QuestionPart* part) { question_.clear_if(part); }
+    void leave(const WindowPart* part) { window_.clear_if(part); }
+    void leave(const ScreenSaver* part) { screen_saver_.clear_if(part); }
 
     SubtitleDoc* doc;  // never null
     Prefs* prefs;
@@ -148,6 +188,10 @@ public:
     int cursor;          // the subtitle "next" shows; -1 for an empty document; may equal the count
     bool blank_pending;  // the next "next" only blanks (with the "Spaces" option)
     int edit_index;      // the subtitle open in the edit panel, -1 for none
+    int saved_screensaver;  // the user's screen-saver setting at start: -1 unknown, 0 off, 1 on
+
+    // The files the command line names, opened once the first main window is up.
+    std::vector<std::string> start_files;
 
     // Cleared when the command line was refused: such a run leaves the settings file alone.
     bool write_settings_at_exit;
@@ -166,6 +210,11 @@ private:
     PartSlot<EditPart> edit_;
     PartSlot<DashPart> dash_;
     PartSlot<QuestionPart> question_;
+    PartSlot<WindowPart> window_;
+    PartSlot<ScreenSaver> screen_saver_;
+    Screens* screens_;  // not owned
+    int main_screen();
+    int billboard_screen();
 };
 
 // Positions of the extension's dot and of the file name in path; npos when absent.

@@ -144,8 +144,15 @@ void Heart::save_subtitles() {
     std::string::size_type dot, file;
     find_extension(dot, file, name);
     if (dot == std::string::npos) name += ".txt";
-    // A failed save keeps the old file and the unsaved state; the operator sees the latter.
-    doc->save_file(name.c_str());
+    const int result = doc->save_file(name.c_str());
+    if (result < 0) {
+        // The old file stays, and so do the document's name and its unsaved state.
+        std::string message = lang->translate("Failed to save subtitles:");
+        message += "\n";
+        message += error_code_text(static_cast<ErrorCode>(-result));
+        ask(lang->translate("Problem!"), message.c_str(), lang->translate("Uh huh."));
+        return;
+    }
     // The writer forces the extension by the list's timing; remember the file it wrote.
     doc->apply_extension(name);
     doc->set_file_name(name.c_str());
@@ -157,7 +164,13 @@ void Heart::load_network_subtitles(const std::string& text, const std::string& n
     options.format = SubtitleFormats::FormatFromExtension(name.c_str());
     if (options.format == FORMAT_GUESS) options.format = SubtitleFormats::GuessFormat(text.c_str());
     options.candy_mode = SubtitleFormats::CandyParseFromPrefs(prefs->use_candy_colors);
-    d->set_from_utf8(text.c_str(), name.c_str(), options);
+    if (d->set_from_utf8(text.c_str(), name.c_str(), options) < 0) {
+        // A file that cannot be read must not wipe out the show's document.
+        debug_log("Heart::load_network_subtitles", 8, "Dropped received subtitles \"%s\"\n",
+                  name.c_str());
+        delete d;
+        return;
+    }
     d->save_as_name = name;
     replace_document(d);
     on_document_changed();
@@ -202,7 +215,15 @@ void Heart::clicked_edit_use() {
                 doc->subs->erase_at(edit_index);
             }
             recolor_subtitles(*doc->subs);
-            if (edit_index == shown) show_subtitle(edit_index, "", true);
+            if (shown >= count())
+                show_subtitle(-2, "", false);  // it is gone: hidden here, nothing goes out
+            else if (edit_index == shown)
+                show_subtitle(shown, "", true);
+            // The cursor stays in the document: 0..count, -1 for an empty one.
+            if (count() == 0)
+                cursor = -1;
+            else if (cursor > count())
+                cursor = count();
             list_->relayout();
         }
     }

@@ -182,9 +182,13 @@ void Heart::set_billboard_text(const char* text, const PaintList* runs) {
 }
 
 void Heart::on_document_changed() {
-    const int first = doc->subs ? 0 : -1;
+    // No subtitles, no first row: the list view then hides its scrollbar.
+    const int first = count() > 0 ? 0 : -1;
     if (!rebuild) {
         edit_index = -1;
+        // What was shown before belongs to the old document: hiding and showing again must
+        // not bring up (or send) a subtitle of the new one that nobody showed.
+        last_shown = -2;
         if (count() > 0) {
             cursor = 0;
             blank_pending = false;

@@ -14,4 +14,7 @@ public:
     virtual bool has_resume_time() const { return false; }
     // Starts, or stops and sends the state.
     virtual void toggle_play() {}
+    // Before the program quits: stops a playing player, sends the stop and waits (at most
+    // five seconds) until it has stopped.
+    virtual void stop_for_quit() {}
 };

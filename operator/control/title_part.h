@@ -9,6 +9,8 @@ public:
     virtual ~TitlePart() = default;
     // text null shows an empty title; runs null: no style runs.
     virtual void set_text(const char* /*text*/, const PaintList* /*runs*/) {}
-    // The title colour or the candy colours changed: draw again.
+    // The candy colours changed: draw again.
     virtual void redraw() {}
+    // The title colour (a toolkit colour) changed: restyle, lay out and draw again.
+    virtual void set_color(unsigned /*color*/) {}
 };

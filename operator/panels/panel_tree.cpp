@@ -8,6 +8,9 @@
 
 #include "model/sub_list.h"
 #include "operator/app/prefs.h"
+#include "operator/panels/billboard_panel.h"
+#include "operator/panels/info_panel.h"
+#include "operator/panels/sub_click_panel.h"
 #include "operator/panels/title_panel.h"
 #include "widgets/body_pack.h"
 #include "widgets/drag_line.h"
@@ -46,6 +49,11 @@ void attach(Skin* skin, int id, Fl_Widget* w) {
     if (skin && skin->book && w && id > 0) skin->book->attach(id, w);
 }
 
+template <class P>
+ControlPanel* make(const PanelContext& ctx) {
+    return new P(ctx);
+}
+
 bool hidden_at_start(const Prefs&) {
     return false;
 }
@@ -68,13 +76,14 @@ const std::vector<DashEntry>& dash_table() {
         {DashSlot::FONT, nullptr, STYLE_FONT_PANEL_FRAME, hidden_at_start},
         {DashSlot::CANDY, nullptr, STYLE_CANDY_PANEL_FRAME, hidden_at_start},
         {DashSlot::NET, nullptr, STYLE_NET_PANEL_BACKGROUND, net_panel_at_start},
-        {DashSlot::BILLBOARD, nullptr, STYLE_BILLBOARD_PANEL_FRAME, billboard_panel_at_start},
+        {DashSlot::BILLBOARD, make<BillboardPanel>, STYLE_BILLBOARD_PANEL_FRAME,
+         billboard_panel_at_start},
         {DashSlot::PLAYER, nullptr, 0, nullptr},
-        {DashSlot::CLICK, nullptr, STYLE_PANEL_BACKGROUND, nullptr},
+        {DashSlot::CLICK, make<SubClickPanel>, STYLE_PANEL_BACKGROUND, nullptr},
         {DashSlot::RECORDER, nullptr, STYLE_RECORDER_PANEL_FRAME, hidden_at_start},
         {DashSlot::SEARCH, nullptr, STYLE_PANEL_BACKGROUND, nullptr},
         {DashSlot::EDIT, nullptr, 0, hidden_at_start},
-        {DashSlot::INFO, nullptr, 0, nullptr},
+        {DashSlot::INFO, make<InfoPanel>, 0, nullptr},
     };
     return table;
 }
@@ -163,7 +172,8 @@ bool DashPanel::preferred_size(int* pw, int* ph) {
 
 // ---- the scrolling strip ----
 
-MainPanel::MainPanel(const PanelContext& ctx) : ControlPanel("MAIN", ctx.skin, 0, 0) {
+MainPanel::MainPanel(const PanelContext& ctx, const std::vector<DashEntry>* table)
+    : ControlPanel("MAIN", ctx.skin, 0, 0) {
     scroll = new Fl_Scroll(0, 0, 0, 500);
     scroll->scrollbar_size(scrollbar_size);
     scroll->type(Fl_Scroll::HORIZONTAL);
@@ -175,7 +185,7 @@ MainPanel::MainPanel(const PanelContext& ctx) : ControlPanel("MAIN", ctx.skin, 0
     scroll->hscrollbar.slider(FL_PLASTIC_UP_FRAME);
     scroll->hscrollbar.labelcolor(49);
     scroll->hscrollbar.visible_focus(0);
-    dash = new DashPanel(ctx);
+    dash = new DashPanel(ctx, table);
     scroll->end();
     end();
     resizable(nullptr);

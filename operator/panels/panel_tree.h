@@ -99,7 +99,8 @@ public:
     Fl_Scroll* scroll;
     DashPanel* dash;
 
-    explicit MainPanel(const PanelContext& ctx);
+    // table: the dash's (null: dash_table()).
+    explicit MainPanel(const PanelContext& ctx, const std::vector<DashEntry>* table = nullptr);
     void relayout() override;
     bool preferred_size(int* w, int* h) override;
 };

@@ -4,6 +4,7 @@
 
 #include "operator/app/prefs.h"
 #include "operator/control/heart.h"
+#include "operator/panels/billboard_panel.h"
 #include "operator/panels/panel_tree.h"
 #include "operator/panels/title_panel.h"
 #include "operator/windows/ask_window.h"
@@ -63,6 +64,13 @@ void RootParts::apply_controls(const ControlsPlan& plan) {
 
 void RootParts::set_font_target(bool billboard) {
     root_.main->dash->set_font_target(billboard);
+}
+
+void RootParts::set_check(DashCheck check, bool on) {
+    auto* bb = dynamic_cast<BillboardPanel*>(root_.main->dash->panel(DashSlot::BILLBOARD));
+    // The options panel's "Fullscreen" check comes with the options panel.
+    if (!bb || check == DashCheck::FULLSCREEN) return;
+    (check == DashCheck::PROJECTOR ? bb->projector : bb->fullscreen)->value(on ? 1 : 0);
 }
 
 void RootParts::relayout(bool redraw) {

@@ -31,6 +31,7 @@ public:
     void set_edit_mode(bool edit) override;
     void apply_controls(const ControlsPlan& plan) override;
     void set_font_target(bool billboard) override;
+    void set_check(DashCheck check, bool on) override;
     void relayout(bool redraw) override;
     // QuestionPart: the question window against the row of control panels.
     int ask(const char* title, const char* message, const char* spec) override;

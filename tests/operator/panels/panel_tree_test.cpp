@@ -81,7 +81,14 @@ protected:
     std::unique_ptr<TempHome> home;
     std::unique_ptr<Prefs> prefs;
     Skin skin{SkinSettings{}};
-    PanelContext ctx() { return PanelContext{&skin, prefs.get(), nullptr}; }
+    // A row with no panels, for the row's own logic.
+    const std::vector<DashEntry> no_panels;
+    PanelContext ctx() {
+        PanelContext c;
+        c.skin = &skin;
+        c.prefs = prefs.get();
+        return c;
+    }
 
     // Adds stand-in panels to the dash, in row order.
     std::vector<SizedPanel*> fill(DashPanel* dash, std::vector<std::pair<int, int>> sizes) {
@@ -93,9 +100,9 @@ protected:
     }
 };
 
-TEST_F(TreeTest, DashIsStyledAndEmptyUntilThePanelsExist) {
+TEST_F(TreeTest, DashIsStyledAndEmptyWithoutPanels) {
     Fl_Group::current(nullptr);
-    MainPanel main(ctx());
+    MainPanel main(ctx(), &no_panels);
     DashPanel* dash = main.dash;
     EXPECT_STREQ(main.name, "MAIN");
     EXPECT_STREQ(dash->name, "DASH");
@@ -116,7 +123,7 @@ TEST_F(TreeTest, DashIsStyledAndEmptyUntilThePanelsExist) {
     dash->set_font_target(true);
     EXPECT_EQ(dash->font_target, dash->detached_cfg);
     prefs->bb_visible = 1;
-    DashPanel bb(ctx());
+    DashPanel bb(ctx(), &no_panels);
     EXPECT_EQ(bb.font_target, bb.detached_cfg);
     int w = -1, h = -1;
     EXPECT_TRUE(main.preferred_size(&w, &h));
@@ -124,9 +131,42 @@ TEST_F(TreeTest, DashIsStyledAndEmptyUntilThePanelsExist) {
     EXPECT_EQ(h, 12);
 }
 
+TEST_F(TreeTest, TableBuildsItsPanelsInTheirSlots) {
+    struct Case {
+        int bb_panel_visible;
+        bool billboard_shown;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}}) {
+        prefs->bb_panel_visible = c.bb_panel_visible;
+        Fl_Group::current(nullptr);
+        DashPanel dash(ctx());
+        // The slots this build fills, in row order; the others stay empty.
+        const DashSlot built[] = {DashSlot::BILLBOARD, DashSlot::CLICK, DashSlot::INFO};
+        ASSERT_EQ(dash.children(), 3);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(dash.child(i), dash.panel(built[i])) << i;
+        EXPECT_EQ(dash.panel(DashSlot::FILES), nullptr);
+        EXPECT_EQ(dash.panel(DashSlot::PLAYER), nullptr);
+        EXPECT_STREQ(dash.panel(DashSlot::CLICK)->name, "SUBCLICK");
+        EXPECT_STREQ(dash.panel(DashSlot::INFO)->name, "INFO");
+        EXPECT_EQ(dash.panel(DashSlot::BILLBOARD)->visible() != 0, c.billboard_shown);
+        EXPECT_TRUE(dash.panel(DashSlot::CLICK)->visible());
+        // The table's styles: the billboard panel's blue frame, the clicking panel's black.
+        EXPECT_EQ(dash.panel(DashSlot::BILLBOARD)->color(), skin.billboard_panel_frame->color);
+        EXPECT_EQ(dash.panel(DashSlot::CLICK)->box(), skin.panel_background->box);
+        // Switching off bit 0 hides the clicking panel: it is the set's first member.
+        dash.set_enabled(1, false);
+        EXPECT_FALSE(dash.panel(DashSlot::CLICK)->visible());
+        // 288 + 256 (when shown) + 144 with 10 between neighbours, 96 high at size 16.
+        int w = 0, h = 0;
+        dash.preferred_size(&w, &h);
+        EXPECT_EQ(w, c.billboard_shown ? 256 + 144 + 10 : 144) << "the clicking panel is off";
+        EXPECT_EQ(h, 96);
+    }
+}
+
 TEST_F(TreeTest, RowIsPackedAndSpreadAcrossTheDash) {
     Fl_Group::current(nullptr);
-    DashPanel dash(ctx());
+    DashPanel dash(ctx(), &no_panels);
     auto ps = fill(&dash, {{100, 30}, {50, 40}, {70, 20}, {33, 90}});
     ps[3]->hide();  // hidden panels take no room
     int w = 0, h = 0;
@@ -150,7 +190,7 @@ TEST_F(TreeTest, RowIsPackedAndSpreadAcrossTheDash) {
 
 TEST_F(TreeTest, EditModeAndEnableSetSwapPanels) {
     Fl_Group::current(nullptr);
-    DashPanel dash(ctx());
+    DashPanel dash(ctx(), &no_panels);
     auto ps = fill(&dash, {{50, 20}, {60, 20}, {70, 20}, {80, 20}, {90, 20}});
     dash.panel(DashSlot::FILES) = ps[0];
     dash.panel(DashSlot::CLICK) = ps[1];
@@ -199,7 +239,7 @@ TEST_F(TreeTest, EditModeAndEnableSetSwapPanels) {
 TEST_F(TreeTest, StripScrollsWhenTheRowDoesNotFit) {
     Fl_Group::current(nullptr);
     auto* win = new Fl_Double_Window(400, 100);
-    auto* main = new MainPanel(ctx());
+    auto* main = new MainPanel(ctx(), &no_panels);
     win->end();
     auto ps = fill(main->dash, {{150, 50}, {150, 60}});
     main->resize(0, 0, 400, 72);

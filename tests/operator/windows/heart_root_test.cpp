@@ -17,6 +17,7 @@
 #include "operator/panels/panel_tree.h"
 #include "operator/panels/title_panel.h"
 #include "operator/windows/ask_window.h"
+#include "operator/windows/main_window.h"
 #include "operator/windows/root_parts.h"
 #include "tests/operator/temp_home.h"
 #include "widgets/skin.h"
@@ -43,7 +44,7 @@ TEST(HeartRoot, ShowsInTheTitleAndTakesKeysAndClicks) {
     h.doc->set_from_utf8("One\n\nTwo\n", "r.txt", ParseOptions{FORMAT_TXT, CANDY_OFF});
     Fl_Group::current(nullptr);
     auto* win = new Fl_Double_Window(800, 600);
-    auto* root = new TotalPanel(PanelContext{&skin, h.prefs, h.lang}, 800, 600);
+    auto* root = new TotalPanel(make_panel_context(h, &skin), 800, 600);
     win->end();
     auto* parts = new RootParts(h, *root, h.lang);
     EXPECT_EQ(h.cursor, 0);
@@ -51,8 +52,11 @@ TEST(HeartRoot, ShowsInTheTitleAndTakesKeysAndClicks) {
 
     h.show_next();
     EXPECT_EQ(title_of(root), "One");
-    // No clicking panel is built: the hide key is not used, marking still is.
-    EXPECT_EQ(send_key(root, "0", '0'), 0);
+    // The clicking panel is shown: the hide key hides and shows again; marking works.
+    EXPECT_EQ(send_key(root, "0", '0'), 1);
+    EXPECT_EQ(h.shown, -2);
+    EXPECT_EQ(title_of(root), "");
+    EXPECT_EQ(send_key(root, "0", '0'), 1);
     EXPECT_EQ(h.shown, 0);
     EXPECT_EQ(send_key(root, "*", '*'), 1);
     EXPECT_TRUE(h.doc->subs->at(0)->is_marked());
@@ -108,7 +112,7 @@ TEST(HeartRoot, QuestionOpensInsideTheMainWindow) {
     Skin skin{SkinSettings{}};
     Fl_Group::current(nullptr);
     auto* win = new Fl_Double_Window(800, 600);
-    auto* root = new TotalPanel(PanelContext{&skin, h.prefs, h.lang}, 800, 600);
+    auto* root = new TotalPanel(make_panel_context(h, &skin), 800, 600);
     win->end();
     RootParts parts(h, *root, h.lang);
     root->relayout();
