@@ -11,6 +11,7 @@
 #include "operator/panels/billboard_panel.h"
 #include "operator/panels/info_panel.h"
 #include "operator/panels/sub_click_panel.h"
+#include "operator/panels/sub_list_panel.h"
 #include "operator/panels/title_panel.h"
 #include "widgets/body_pack.h"
 #include "widgets/drag_line.h"
@@ -237,13 +238,16 @@ TotalPanel::TotalPanel(const PanelContext& ctx, int w, int h_px)
       prefs(ctx.prefs),
       main(nullptr),
       title(nullptr),
+      list(nullptr),
       drag(nullptr),
       laid_out_on_top(ctx.prefs->on_top != 0) {
     Prefs* p = ctx.prefs;
     title = new TitlePanel(STYLE_TITLE, &p->title_border_size, skin, p->candy_colors, w, h_px / 2,
                            p->on_top != 0);
     main = new MainPanel(ctx);
-    // The subtitle list view comes here once it is built.
+    list = new SubListPanel(skin, p->candy_colors);
+    // Its rows and scrollbar are placed by its own layout, never scaled from a 0 x 0 start.
+    list->resizable(nullptr);
     drag = new DragLine(p->title_height);
     drag->thickness = DRAG_THICKNESS;
     end();

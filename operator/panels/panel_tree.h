@@ -15,6 +15,7 @@
 
 class DragLine;
 class Prefs;
+class SubListPanel;
 class TitlePanel;
 
 // How the font panel changes one displayed title: pointers to the four settings it edits, and
@@ -113,8 +114,7 @@ public:
     Prefs* prefs;
     MainPanel* main;
     TitlePanel* title;
-    // The subtitle list view: built by its own part of the program, null until then.
-    ControlPanel* list = nullptr;
+    SubListPanel* list;  // the subtitle list view
     DragLine* drag;
     bool laid_out_on_top;  // the "on-top" state the layout was last made for
     // Every event but focus and the pushes the panel keeps goes here first (the controller's

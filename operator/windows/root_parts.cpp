@@ -2,16 +2,29 @@
 
 #include <FL/Fl.H>
 
+#include "model/subtitle_doc.h"
 #include "operator/app/prefs.h"
 #include "operator/control/heart.h"
 #include "operator/panels/billboard_panel.h"
 #include "operator/panels/panel_tree.h"
+#include "operator/panels/sub_list_panel.h"
 #include "operator/panels/title_panel.h"
 #include "operator/windows/ask_window.h"
+#include "widgets/skin.h"
 
 RootParts::RootParts(Heart& h, TotalPanel& root, const LangTable* lang)
-    : heart_(h), root_(root), lang_(lang) {
+    : heart_(h), root_(root), lang_(lang), list_(h, root) {
     heart_.set_title_part(this);
+    heart_.set_list_part(&list_);
+    SubListCommands& c = root_.list->commands;
+    Heart* p = &heart_;
+    c.show_row = [p](int index) {
+        if (p->set_cursor(index, true)) p->show_next();
+    };
+    c.toggle_mark = [p](int index) { p->toggle_mark(index); };
+    c.edit_row = [p](int index) { p->edit_subtitle(index); };
+    c.move_cursor = [p](int step) { p->move_cursor(step); };
+    c.set_cursor = [p](int index) { p->set_cursor(index, true); };
     heart_.set_dash_part(this);
     heart_.set_question_part(this);
     root_.key_handler = [h = &heart_](int event) { return h->handle_key(event); };
@@ -27,6 +40,8 @@ RootParts::RootParts(Heart& h, TotalPanel& root, const LangTable* lang)
 RootParts::~RootParts() {
     root_.key_handler = nullptr;
     root_.title->clicked = nullptr;
+    root_.list->commands = SubListCommands();
+    heart_.leave(static_cast<const ListPart*>(&list_));
     heart_.leave(static_cast<const TitlePart*>(this));
     heart_.leave(static_cast<const DashPart*>(this));
     heart_.leave(static_cast<const QuestionPart*>(this));
@@ -38,6 +53,19 @@ void RootParts::set_text(const char* text, const PaintList* runs) {
 
 void RootParts::redraw() {
     root_.title->redraw();
+}
+
+void RootParts::set_color(unsigned color) {
+    if (Skin* skin = root_.skin) {
+        skin->title_style->label_color = color;
+        skin->list_star->color = color;
+        skin->book->apply(STYLE_TITLE);
+        skin->book->apply(STYLE_LIST_STAR_BUTTON);
+    }
+    root_.title->relayout();
+    root_.title->redraw();
+    root_.list->relayout();
+    root_.list->redraw();
 }
 
 bool RootParts::visible(DashSlot slot) const {
@@ -82,4 +110,27 @@ void RootParts::relayout(bool redraw) {
 int RootParts::ask(const char* title, const char* message, const char* spec) {
     return AskWindow::run(root_.skin, lang_, root_.window(), root_.main->dash,
                           heart_.prefs->on_top != 0, &root_, title, message, spec);
+}
+
+void RootParts::List::show_mark_indicator(bool on) {
+    root_.list->show_mark_indicator(on);
+}
+
+void RootParts::List::set_first(int index) {
+    root_.list->set_first(index);
+}
+
+void RootParts::List::relayout() {
+    root_.list->relayout();
+    root_.list->redraw();
+}
+
+void RootParts::List::set_document(int first) {
+    root_.list->set_document(heart_.doc->subs, first);
+    root_.list->relayout();
+    root_.list->redraw();
+}
+
+void RootParts::List::colors_changed() {
+    root_.list->colors_changed();
 }

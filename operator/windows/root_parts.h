@@ -1,11 +1,12 @@
-// The controller's parts that the main window's panel tree serves: the title display, the row
-// of control panels and the question window inside the main window. Joining a root panel wires
-// its keys to the key map and its title clicks to marking and editing; leaving takes back only
-// these parts, so whatever the player, the recorder, the list view or the network set stays.
-// GUI thread only.
+// The controller's parts that the main window's panel tree serves: the title display, the
+// subtitle list view, the row of control panels and the question window inside the main window.
+// Joining a root panel wires its keys to the key map and its title clicks to marking and editing;
+// leaving takes back only these parts, so whatever the player, the recorder, the list view or the
+// network set stays. GUI thread only.
 #pragma once
 
 #include "operator/control/dash_part.h"
+#include "operator/control/list_part.h"
 #include "operator/control/question_part.h"
 #include "operator/control/title_part.h"
 
@@ -25,6 +26,7 @@ public:
     // TitlePart
     void set_text(const char* text, const PaintList* runs) override;
     void redraw() override;
+    void set_color(unsigned color) override;
     // DashPart
     bool visible(DashSlot slot) const override;
     void set_visible(DashSlot slot, bool on) override;
@@ -37,7 +39,23 @@ public:
     int ask(const char* title, const char* message, const char* spec) override;
 
 private:
+    // The list view, with the document it shows.
+    class List : public ListPart {
+    public:
+        List(Heart& h, TotalPanel& root) : heart_(h), root_(root) {}
+        void show_mark_indicator(bool on) override;
+        void set_first(int index) override;
+        void relayout() override;
+        void set_document(int first) override;
+        void colors_changed() override;
+
+    private:
+        Heart& heart_;
+        TotalPanel& root_;
+    };
+
     Heart& heart_;
     TotalPanel& root_;
     const LangTable* lang_;
+    List list_;
 };

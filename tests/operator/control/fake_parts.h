@@ -27,6 +27,18 @@ struct PartsRecord {
     int title_redraws = 0;
     std::vector<std::string> billboard;
     bool billboard_open = true;
+    ScreenRect billboard_rect{};
+    bool billboard_full = false;
+    bool billboard_top = false;
+    int billboard_opens = 0;
+    int billboard_hides = 0;
+    bool window_exists = false;
+    ScreenRect window_rect{};
+    bool window_full = false;
+    int window_shows = 0;
+    int window_hides = 0;
+    std::vector<std::pair<DashCheck, bool>> checks;
+    int quit_stops = 0;
     std::vector<Sent> net;
     int uploads = 0;
     unsigned permissions = 15;
@@ -81,9 +93,40 @@ struct FakeBillboard : BillboardPart {
     PartsRecord* r;
     explicit FakeBillboard(PartsRecord* rec) : r(rec) {}
     bool exists() const override { return r->billboard_open; }
+    void open(const ScreenRect& rect, bool full, bool top, const char* t,
+              const PaintList*) override {
+        r->billboard_open = true;
+        r->billboard_rect = rect;
+        r->billboard_full = full;
+        r->billboard_top = top;
+        ++r->billboard_opens;
+        r->billboard.push_back(t ? t : "<null>");
+    }
+    void close() override { r->billboard_open = false; }
+    void hide() override { ++r->billboard_hides; }
     void set_text(const char* t, const PaintList*) override {
         r->billboard.push_back(t ? t : "<null>");
     }
+    ScreenRect rect() const override { return r->billboard_rect; }
+    void move(const ScreenRect& rect) override { r->billboard_rect = rect; }
+    bool fullscreen() const override { return r->billboard_full; }
+    void set_fullscreen(bool on) override { r->billboard_full = on; }
+    void set_top(bool top) override { r->billboard_top = top; }
+};
+// A main window that only records; deferred work runs at once.
+struct FakeWindow : WindowPart {
+    PartsRecord* r;
+    explicit FakeWindow(PartsRecord* rec) : r(rec) {}
+    bool exists() const override { return r->window_exists; }
+    ScreenRect rect() const override { return r->window_rect; }
+    bool fullscreen() const override { return r->window_full; }
+    void set_fullscreen(bool on, const ScreenRect& restore) override {
+        r->window_full = on;
+        if (!on) r->window_rect = restore;
+    }
+    void resize(const ScreenRect& rect) override { r->window_rect = rect; }
+    void show() override { ++r->window_shows; }
+    void hide() override { ++r->window_hides; }
 };
 struct FakeList : ListPart {
     PartsRecord* r;
@@ -109,6 +152,7 @@ struct FakePlayer : PlayerPart {
     bool playing() const override { return r->playing; }
     bool has_resume_time() const override { return r->resume; }
     void toggle_play() override { ++r->toggles; }
+    void stop_for_quit() override { ++r->quit_stops; }
 };
 struct FakeRecorder : RecorderPart {
     PartsRecord* r;
@@ -157,6 +201,7 @@ struct FakeDash : DashPart {
     void set_visible(DashSlot s, bool on) override { r->visible[static_cast<int>(s)] = on; }
     void set_edit_mode(bool on) override { r->edit_mode = on; }
     void apply_controls(const ControlsPlan& p) override { r->plans.push_back(p); }
+    void set_check(DashCheck c, bool on) override { r->checks.push_back({c, on}); }
     void relayout(bool) override { ++r->dash_relayouts; }
 };
 
@@ -172,6 +217,7 @@ struct FakeParts : PartsRecord {
     FakeChooser chooser_part{this};
     FakeEdit edit_part{this};
     FakeDash dash_part{this};
+    FakeWindow window_part{this};
 
     FakeParts() { visible[static_cast<int>(DashSlot::CLICK)] = true; }
     bool& shown(DashSlot s) { return visible[static_cast<int>(s)]; }
@@ -185,6 +231,7 @@ struct FakeParts : PartsRecord {
         h.set_chooser_part(&chooser_part);
         h.set_edit_part(&edit_part);
         h.set_dash_part(&dash_part);
+        h.set_window_part(&window_part);
     }
 };
 
@@ -199,6 +246,25 @@ struct FakeQuestion : QuestionPart {
     int ask(const char* t, const char* m, const char* s) override {
         asked.push_back({t, m, s});
         return answers.empty() ? -1 : answers.front();
+    }
+};
+
+// The screen saver's setting as a value that can be missing; every call is recorded.
+struct FakeScreenSaver : ScreenSaver {
+    bool readable = true;
+    std::string value = "1";
+    std::vector<std::string> calls;
+    void keep_awake(bool on) override { calls.push_back(on ? "awake" : "rest"); }
+    bool read_active(std::string& v) override {
+        calls.push_back("read");
+        if (!readable) return false;
+        v = value;
+        return true;
+    }
+    bool write_active(const std::string& v) override {
+        calls.push_back("write " + v);
+        value = v;
+        return true;
     }
 };
 

@@ -201,10 +201,45 @@ TEST_F(HeartDoc, ReceivedFileReplacesWithoutQuestions) {
     EXPECT_EQ(h.doc->save_as_name, "downloaded_subtitles");
     EXPECT_EQ(h.shown, -2);
     EXPECT_TRUE(hooks.net.empty()) << "hidden without sending";
-    // Unparsable content still replaces the document.
+    // Empty content is a good, empty document.
     h.load_network_subtitles("", "downloaded_subtitles");
     EXPECT_EQ(h.doc->subs->count(), 0);
     EXPECT_EQ(h.cursor, -1);
+}
+
+TEST_F(HeartDoc, UnreadableReceivedFileIsDroppedAndLogged) {
+    h.doc->set_from_utf8("mine\n\nsecond\n", "mine.txt", ParseOptions{FORMAT_TXT, CANDY_OFF});
+    h.on_document_changed();
+    h.show_next();
+    SubtitleDoc* before = h.doc;
+    testing::internal::CaptureStderr();
+    h.load_network_subtitles(slurp(std::string(LUMO_FIXTURES) + "/formats/broken_timing.srt"),
+                             "downloaded.srt");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(h.doc, before) << "the show's document stays";
+    EXPECT_EQ(h.doc->subs->count(), 2);
+    EXPECT_EQ(h.shown, 0) << "and so does what is shown";
+    EXPECT_EQ(h.cursor, 1);
+    EXPECT_NE(log.find("Dropped received subtitles \"downloaded.srt\""), std::string::npos) << log;
+    EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(HeartDoc, FailedSaveIsReportedAndKeepsTheName) {
+    const std::string dir = out_dir("failed-save");
+    h.doc->set_from_utf8("One\n", "kept.txt", ParseOptions{FORMAT_TXT, CANDY_OFF});
+    h.doc->subs->at(0)->source_text = "changed";
+    hooks.save_ok = true;
+    // A file where the folder should be: nothing can be written below it.
+    hooks.save_path = write(dir + "/blocker", "x") + "/name.txt";
+    h.save_subtitles();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, "Problem!");
+    EXPECT_EQ(questions[0].message.rfind("Failed to save subtitles:\n", 0), 0u)
+        << questions[0].message;
+    EXPECT_GT(questions[0].message.size(), std::string("Failed to save subtitles:\n").size())
+        << "with the error's text";
+    EXPECT_EQ(h.doc->file_name, "kept.txt");
+    EXPECT_TRUE(h.doc->has_unsaved_changes());
 }
 
 TEST_F(HeartDoc, EditingOneSubtitle) {
@@ -268,6 +303,74 @@ TEST_F(HeartDoc, ResetCandyColorsDiffersFromTheFirstStart) {
     h.reset_candy_colors();
     for (int i = 0; i < 8; ++i) EXPECT_EQ(h.prefs->candy_colors[i], want[i]) << i;
     EXPECT_EQ(hooks.candy_changes, 1);
+    EXPECT_EQ(hooks.title_redraws, 1) << "the title shows the new colours too";
+}
+
+TEST_F(HeartDoc, EditKeepsCursorAndShownInsideTheDocument) {
+    struct Case {
+        const char* name;
+        int shown;       // shown before the edit (-2 nothing)
+        int cursor;      // cursor before the edit
+        int edit;        // the subtitle edited to nothing
+        int want_shown;  // after
+        int want_cursor;
+        std::vector<lumo_test::Sent> sent;
+    };
+    const Case cases[] = {
+        {"the last, shown, removed: hidden, not sent", 2, 3, 2, -2, 2, {}},
+        {"another removed, the shown last is gone", 2, 3, 0, -2, 2, {}},
+        {"an earlier one removed, the shown one still exists", 0, 1, 2, 0, 1, {}},
+        {"nothing shown, cursor behind the end", -2, 3, 1, -2, 2, {}},
+    };
+    for (const Case& c : cases) {
+        h.doc->set_from_utf8("a\n\nb\n\nc\n", "e.txt", ParseOptions{FORMAT_TXT, CANDY_OFF});
+        h.on_document_changed();
+        if (c.shown >= 0) h.show_subtitle(c.shown, "", false);
+        h.cursor = c.cursor;
+        hooks.net.clear();
+        h.edit_subtitle(c.edit);
+        hooks.editor = "";
+        h.clicked_edit_use();
+        EXPECT_EQ(h.doc->subs->count(), 2) << c.name;
+        EXPECT_EQ(h.shown, c.want_shown) << c.name;
+        EXPECT_EQ(h.cursor, c.want_cursor) << c.name;
+        EXPECT_EQ(hooks.net, c.sent) << c.name;
+    }
+    // The last subtitle edited away: the cursor of an empty document is -1.
+    h.doc->set_from_utf8("only\n", "e.txt", ParseOptions{FORMAT_TXT, CANDY_OFF});
+    h.on_document_changed();
+    h.show_next();
+    h.edit_subtitle(0);
+    hooks.editor = "";
+    hooks.net.clear();
+    h.clicked_edit_use();
+    EXPECT_EQ(h.doc->subs->count(), 0);
+    EXPECT_EQ(h.cursor, -1);
+    EXPECT_EQ(h.shown, -2);
+    EXPECT_TRUE(hooks.net.empty());
+    h.show_next();  // blanks, shows nothing of an empty document
+    EXPECT_EQ(h.shown, -2);
+}
+
+TEST_F(HeartDoc, NewDocumentForgetsWhatWasShownBefore) {
+    h.doc->set_from_utf8("old one\n\nold two\n", "a.txt", ParseOptions{FORMAT_TXT, CANDY_OFF});
+    h.on_document_changed();
+    h.show_next();
+    h.toggle_hide();  // the old first subtitle could come back now
+    const std::string dir = out_dir("forget");
+    hooks.chosen = {write(dir + "/new.txt", "new one\n\nnew two\n")};
+    h.clicked_open();
+    hooks.net.clear();
+    hooks.title.clear();
+    h.toggle_hide();
+    EXPECT_EQ(h.shown, -2) << "nothing of the new document that nobody showed";
+    EXPECT_TRUE(hooks.net.empty());
+    EXPECT_EQ(h.toggle_mark_displayed(), -1);
+    // An empty document gives the list no first row.
+    hooks.list_documents.clear();
+    h.replace_document(nullptr);
+    h.on_document_changed();
+    EXPECT_EQ(hooks.list_documents, std::vector<int>{-1});
 }
 
 TEST_F(HeartDoc, PaletteFileRoundTripAndFailures) {
