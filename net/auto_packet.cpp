@@ -33,10 +33,30 @@ void NetChunk::SetBorrowed(const std::uint8_t* bytes, std::uint32_t len) {
     owned = false;
 }
 
+namespace {
+std::uint8_t* allocate_chunk(std::uint32_t length) {
+    return new (std::nothrow) std::uint8_t[length];
+}
+}  // namespace
+
+std::uint8_t* (*NetChunk::allocate)(std::uint32_t) = &allocate_chunk;
+
+void NetChunk::TakeFrom(NetChunk& other) {
+    if (&other == this) return;
+    Clear();
+    data = other.data;
+    length = other.length;
+    owned = other.owned;
+    dstOffset = other.dstOffset;
+    other.owned = false;
+    other.data = nullptr;
+    other.length = 0;
+}
+
 void NetChunk::CopyData(std::uint32_t len, const std::uint8_t* bytes) {
     Clear();
     if (!bytes || len == 0) return;
-    std::uint8_t* copy = new (std::nothrow) std::uint8_t[len];
+    std::uint8_t* copy = allocate ? allocate(len) : nullptr;
     if (!copy) {
         debug_log("NetChunk::CopyData", DBG_NET, "FAILED to allocate %ld bytes for a NetChunk!\n",
                   static_cast<long>(len));

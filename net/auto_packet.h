@@ -22,6 +22,10 @@ struct NetChunk {
     // An owned copy of the bytes (cleared when there are none). On allocation failure the
     // chunk stays empty and the failure is logged.
     void CopyData(std::uint32_t len, const std::uint8_t* bytes);
+    // Takes over the other chunk's bytes (and their ownership); the other is left empty.
+    void TakeFrom(NetChunk& other);
+    // Where CopyData gets its buffers: new (std::nothrow) unless a test makes it fail.
+    static std::uint8_t* (*allocate)(std::uint32_t length);
     // Drops the first n bytes of a borrowed chunk; an owned chunk is left alone.
     void TrimStart(std::uint32_t n);
     void ToString(std::string& out, const char* separator) const;

@@ -23,7 +23,22 @@ NetTime from_net(ConVarConnection* con, const NetTime& net) {
 }  // namespace
 
 bool ClientVarShow::SendShow(int number, const std::string& text) {
-    UdpPacketShow packet(PACKET_NO_NUMBER, number, text);
+    // The number, the text and its NUL fill at most one datagram's body. A longer text is cut
+    // at a character boundary so that the subtitle still goes out (and its resends fit).
+    const std::size_t room = static_cast<std::size_t>(UDP_MAX_BODY) - 4 - 1;
+    if (text.size() <= room) {
+        UdpPacketShow packet(PACKET_NO_NUMBER, number, text);
+        return SendNumbered(packet);
+    }
+    std::size_t cut = room;
+    // A character has at most three continuation bytes; text that is no UTF-8 is cut anywhere.
+    for (int back = 0;
+         back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back)
+        --cut;
+    debug_log("ClientVarShow::SendShow", DBG_NET,
+              "Show text of %ld bytes cut to %ld bytes to fit one datagram.\n",
+              static_cast<long>(text.size()), static_cast<long>(cut));
+    UdpPacketShow packet(PACKET_NO_NUMBER, number, text.substr(0, cut));
     return SendNumbered(packet);
 }
 

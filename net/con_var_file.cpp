@@ -98,6 +98,16 @@ std::int32_t ConVarFileIn::JustReceived(UdpPacket& packet) {
             return FILE_IGNORED;
         }
         const bool abort = (h->flags & PACKET_FLAG_ABORT) != 0;
+        // The sender's own limit holds here too; a header outside it is not acknowledged,
+        // so it starts nothing and throws away no file under way.
+        if (!abort && !h->IsAck() &&
+            (h->length < 0 || static_cast<std::uint32_t>(h->length) > FILE_MAX_LENGTH)) {
+            debug_log(label, DBG_NET,
+                      "Refusing a file of %ld bytes: a file has 0 to %ld bytes.\nPacket: %s\n",
+                      static_cast<long>(h->length), static_cast<long>(FILE_MAX_LENGTH),
+                      text_of(*h).c_str());
+            return FILE_IGNORED;
+        }
         if (abort && h->id != id) {
             debug_log(label, DBG_NET, "CANNOT ABORT file with id = %ld. My fileId = %ld\n",
                       static_cast<long>(h->id), static_cast<long>(id));
@@ -110,15 +120,11 @@ std::int32_t ConVarFileIn::JustReceived(UdpPacket& packet) {
             sendPacket(*h, false);  // a repeated header is acknowledged again
         }
         if (r == QUEUE_DUPLICATE) return FILE_IGNORED;
-        current = 0;
-        total = 0;
-        bodies.Clear();
         if (abort) {
-            id = 0;
+            restart(0, 0);
             return FILE_ABORTED;
         }
-        id = h->id;
-        total = static_cast<std::uint32_t>(h->length);
+        restart(h->id, static_cast<std::uint32_t>(h->length));
         return FILE_STARTED;
     }
     if (auto* b = dynamic_cast<UdpPacketFileBody*>(&packet)) {
@@ -142,17 +148,49 @@ std::int32_t ConVarFileIn::JustReceived(UdpPacket& packet) {
         b->flags |= PACKET_FLAG_ACK;
         sendPacket(*b, false);  // the acknowledgement carries the piece's bytes back
         if (r == QUEUE_DUPLICATE) return FILE_IGNORED;
-        if (Overlap(*b)) {
+        const bool overlapsNeighbour = Overlap(*b);
+        if (cover(*b) < b->data.length || overlapsNeighbour) {
             debug_log(label, DBG_NET,
                       "PROBLEM! This packet overlaps previous packets! FILE CORRUPTION is "
                       "likely!\npkt #: %d\n",
                       static_cast<int>(b->number));
         }
         current += b->data.length;
-        return current == total ? FILE_FINISHED : FILE_PROGRESSED;
+        if (current != total) return FILE_PROGRESSED;
+        if (!Covered()) {
+            // The lengths add up but bytes are missing: what would be rebuilt is not the file.
+            debug_log(label, DBG_NET,
+                      "FILE CORRUPTION! The pieces of file id = %ld add up to %ld bytes but "
+                      "leave %ld of them missing; the file is not taken.\n",
+                      static_cast<long>(id), static_cast<long>(total),
+                      static_cast<long>(total - coveredBytes));
+            return FILE_PROGRESSED;
+        }
+        return FILE_FINISHED;
     }
     debug_log(label, DBG_NET, "UNIMPLEMENTED packet type received: %s\n", text_of(packet).c_str());
     return FILE_IGNORED;
+}
+
+void ConVarFileIn::restart(std::uint32_t newId, std::uint32_t length) {
+    current = 0;
+    id = newId;
+    total = length;
+    bodies.Clear();
+    covered.assign(length, false);
+    coveredBytes = 0;
+}
+
+std::uint32_t ConVarFileIn::cover(const UdpPacketFileBody& piece) {
+    std::uint32_t fresh = 0;
+    const std::uint64_t end = static_cast<std::uint64_t>(piece.data.dstOffset) + piece.data.length;
+    for (std::uint64_t i = piece.data.dstOffset; i < end && i < covered.size(); ++i) {
+        if (covered[i]) continue;
+        covered[i] = true;
+        ++fresh;
+    }
+    coveredBytes += fresh;
+    return fresh;
 }
 
 bool ConVarFileIn::Overlap(const UdpPacketFileBody& p) {
@@ -243,7 +281,7 @@ void ClientVarFileIn::FileFinished() {
 }
 
 bool ClientVarFileIn::RebuildText(std::string& out) {
-    if (current != total) return false;
+    if (current != total || !Covered()) return false;
     lock();
     PacketStore& store = bodies.Store();
     for (UdpPacketFileBody* piece = store.First(); piece; piece = store.Next(piece->number)) {
@@ -280,9 +318,19 @@ bool ConVarFileOut::SendData(std::uint32_t length, const std::uint8_t* bytes) {
         return false;
     }
     LockGuard guard(this, "ConVarFileOut::SendData", "ConVarFileOut", this);
+    // The copy comes first: without it there is nothing to send, and a header alone would
+    // announce a file that never follows.
+    NetChunk copy;
+    copy.CopyData(length, bytes);
+    if (length > 0 && copy.length != length) {
+        debug_log("ConVarFileOut::SendData", DBG_NET,
+                  "FAILED to send %ld bytes: no copy of them could be made.\n",
+                  static_cast<long>(length));
+        return false;
+    }
     reset();
     id = newId;
-    whole.CopyData(length, bytes);
+    whole.TakeFrom(copy);
     whole.dstOffset = 0;
     unsent.SetBorrowed(whole.data, whole.length);
     unsent.dstOffset = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "net/auto_packet.h"
 #include "net/con_var.h"
@@ -72,6 +73,8 @@ public:
     bool sendPacket(UdpPacket& packet, bool numbered);
     // Whether a new piece overlaps its stored neighbours.
     bool Overlap(const UdpPacketFileBody& packet);
+    // Every byte of the announced file is covered by a received piece.
+    bool Covered() const { return coveredBytes == total; }
 
     std::int64_t interval;
     std::uint32_t id = 0;
@@ -83,6 +86,15 @@ public:
 
 protected:
     ~ConVarFileIn() = default;
+    // The bytes of the file that the stored pieces cover: the lengths adding up is not
+    // enough, an overlap plus a gap adds up too.
+    std::vector<bool> covered;
+    std::uint32_t coveredBytes = 0;
+
+private:
+    void restart(std::uint32_t newId, std::uint32_t length);
+    // Marks a new piece's bytes; the number of them that were not covered yet.
+    std::uint32_t cover(const UdpPacketFileBody& piece);
     std::int32_t receiveStep(UdpPacket& packet) override { return JustReceived(packet); }
 };
 

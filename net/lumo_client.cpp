@@ -139,8 +139,7 @@ bool LumoClient::SendShow(int number, const std::string& text) {
                   "Asked to send Show message but not connected.\n");
         return false;
     }
-    con->showVar.SendShow(number, text);
-    return true;
+    return con->showVar.SendShow(number, text);
 }
 
 bool LumoClient::SendPlayerState(const PlayerState& state) {

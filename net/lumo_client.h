@@ -58,7 +58,9 @@ public:
                            const std::string& password);
     // Connected: Bye (state 3, 0 when acknowledged); otherwise state 0 and the pool cleared.
     bool Disconnect();
-    // Handed to the server connection; false (logged) when not connected.
+    // Handed to the server connection; false (logged) when not connected or when nothing
+    // could be sent (an upload whose copy could not be made). A Show text too long for one
+    // datagram is cut to fit.
     bool SendShow(int number, const std::string& text);
     bool SendPlayerState(const PlayerState& state);
     bool SendSubtitles(const std::string& text);
@@ -83,4 +85,8 @@ public:
 
 protected:
     Emitter& ReportListener() override { return listener ? *listener : defaultListener; }
+    // The network clock is the server's: only its connection adjusts it.
+    bool TrustsClockOf(const ConHandle& connection) override {
+        return connection && connection == GetServerCon();
+    }
 };

@@ -417,8 +417,9 @@ bool LumoNode<Con>::handleOne(const std::uint8_t* data, std::size_t length,
         }
         con->OnCreated(2);
     }
-    if (existed && clockSyncOn && packet.IsAck() && is_valid_time(packet.orig) &&
-        is_valid_time(packet.sent))
+    // Only the peer that keeps this node's time may move it: a stranger's stamps never do.
+    if (existed && clockSyncOn && TrustsClockOf(con) && packet.IsAck() &&
+        is_valid_time(packet.orig) && is_valid_time(packet.sent))
         clock.Update(packet.orig, packet.sent, clock.Now());
     con->Dispatch(packet);
     if (!con->alive) {

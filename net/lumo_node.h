@@ -168,6 +168,11 @@ protected:
         (void)reason;
     }
     virtual void OnConAdded(const ConHandle& connection) { (void)connection; }
+    // Whether acknowledgements on this connection may adjust the clock: a connection with a
+    // logged-in user unless a derived node knows better.
+    virtual bool TrustsClockOf(const ConHandle& connection) {
+        return connection && connection->user != nullptr;
+    }
     // Who hears the reports: a listener that does nothing unless a derived node has one.
     virtual Emitter& ReportListener() { return silentListener; }
 

@@ -166,11 +166,22 @@ void ClientCon::OnPlay(UdpPacketPlay& packet) {
     playVar.ApplyReceived(packet);
 }
 
+// File packets pass the same sender test as every other variable's: a connection without a
+// logged-in user (a stranger's) can never start, feed or finish a file.
+bool ClientCon::fileSenderKnown(UdpPacket& packet, const char* label) {
+    if (user) return true;
+    std::string conText;
+    ToString(conText, ",", true);
+    debug_log(label, DBG_NET, "This packet cannot come from a connection (%s) without a user! %s\n",
+              conText.c_str(), PacketToString(packet, ",").c_str());
+    return false;
+}
+
 void ClientCon::OnFileHeader(UdpPacketFileHeader& packet) {
-    fileRouter.ReceiveHeader(packet);
+    if (fileSenderKnown(packet, "ClientCon::OnFileHeader")) fileRouter.ReceiveHeader(packet);
 }
 void ClientCon::OnFileBody(UdpPacketFileBody& packet) {
-    fileRouter.ReceiveBody(packet);
+    if (fileSenderKnown(packet, "ClientCon::OnFileBody")) fileRouter.ReceiveBody(packet);
 }
 
 void ClientCon::StateChanged(std::int32_t oldState, std::int32_t newState) {

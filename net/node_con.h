@@ -142,4 +142,7 @@ public:
     ClientVarFileIn fileInVar;
     ClientVarFileOut fileOutVar;
     ConVarFile fileRouter;
+
+private:
+    bool fileSenderKnown(UdpPacket& packet, const char* label);
 };

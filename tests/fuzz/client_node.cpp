@@ -1,11 +1,12 @@
 // Arbitrary bytes as a sequence of datagrams reaching a connected client from its server's
 // endpoint and from strangers, with timer ticks in between. The client must never crash,
-// never send a datagram it could not read back, and keep its file counters within the
-// announced lengths.
+// never send a datagram it could not read back, keep its file counters within the announced
+// lengths, and let no stranger's datagram move its clock or hand it a document.
 #include <boost/asio/io_context.hpp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "net/auto_packet.h"
 #include "net/lumo_client.h"
@@ -32,6 +33,16 @@ public:
 
 NetTime now_ms = ms_to_time(300000000);
 
+// Set while a stranger's datagram is handled (its reports are made before the call returns).
+bool from_stranger = false;
+
+class CheckingListener : public Emitter {
+public:
+    void SetSubtitles(const std::string&) override {
+        check(!from_stranger, "a stranger's file replaces the document");
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     now_ms = ms_to_time(300000000);  // every input starts at the same moment
     boost::asio::io_context io;
     CheckingWire wire;
+    CheckingListener listener;
     LumoClient client(io, "fuzz");
+    client.listener = &listener;
     client.SetLocalClock([] { return now_ms; });
     client.SetWire(&wire);
     client.StartWithoutThreads();
@@ -71,9 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             add_ms(now_ms, (control & 0x7F) * 40);
             client.HandleTick();
         }
-        client.HandleDatagram(data + at, length, (control & 1) ? stranger : server);
-        at += length;
+        from_stranger = (control & 1) != 0;
+        const std::int64_t offset = client.ClockOffset();
+        client.HandleDatagram(data + at, length, from_stranger ? stranger : server);
+        if (from_stranger) check(client.ClockOffset() == offset, "a stranger moves the clock");
+        from_stranger = false;
         if (control == 0x42) client.SendShow(1, "x");
+        // The datagram's bytes as a shown text: any length, any bytes (cut to fit one datagram).
+        if (control == 0x46)
+            client.SendShow(2, std::string(reinterpret_cast<const char*>(data + at), length) +
+                                   std::string(length * 2, static_cast<char>(length)));
+        at += length;
         if (control == 0x43) client.SendSubtitles("1\nfuzz\n");
         if (control == 0x44) client.Disconnect();
     }

@@ -4,6 +4,9 @@
 
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "net/con_var_file.h"
 #include "net/node_con.h"
@@ -209,6 +212,113 @@ TEST_F(FileFixture, ReceiverRestartsAbortsAndRefuses) {
     // A file announced with 0 bytes never finishes.
     announce(13, 0, 5);
     EXPECT_TRUE(link.listener.take().empty());
+}
+
+// A header that announces a length the sender itself could never send is not taken: not
+// acknowledged, nothing started, and a file under way goes on.
+TEST_F(FileFixture, HeaderOutsideTheSendersLimitIsRefused) {
+    announce(5, 10, 0);
+    piece(5, 0, 0, "hello");
+    ofType(PT_FILE_BODY);
+    struct Case {
+        std::int32_t length;
+        bool taken;
+    } cases[] = {
+        {-1, false}, {-500000, false}, {500001, false}, {0x7FFFFFFF, false}, {500000, true}};
+    std::uint32_t number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string log =
+            captured_log([&] { announce(c.taken ? 9 : 7, c.length, number++); });
+        const std::vector<Sent> acks = ofType(PT_FILE_HEADER);
+        EXPECT_EQ(acks.size(), c.taken ? 1u : 0u);
+        const std::string line = "(ConVarFileIn::JustReceived) Refusing a file of " +
+                                 std::to_string(c.length) + " bytes: a file has 0 to 500000 bytes.";
+        EXPECT_EQ(log.find(line) != std::string::npos, !c.taken) << log;
+        if (c.taken) break;
+        EXPECT_EQ(con->fileInVar.id, 5u);
+        EXPECT_EQ(con->fileInVar.total, 10u);
+    }
+    EXPECT_EQ(con->fileInVar.id, 9u);
+    EXPECT_EQ(con->fileInVar.total, 500000u);
+}
+
+// The lengths of the pieces adding up is not enough: every byte must be covered. An overlap
+// plus a gap is corruption; the file is never handed over.
+TEST_F(FileFixture, OverlapPlusGapNeverCompletesTheFile) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint32_t, std::string>> pieces;  // offset, bytes
+        int missing;                                                // 0: the file is complete
+    } cases[] = {
+        {"neighbours overlap, end missing", {{0, "abcdef"}, {4, "WXYZ"}}, 2},
+        {"pieces apart in number overlap, middle missing",
+         {{0, "ab"}, {6, "ghij"}, {2, "c"}, {7, "hij"}},
+         3},
+        {"out of order, no overlap", {{6, "ghij"}, {0, "abc"}, {3, "def"}}, 0},
+    };
+    std::uint32_t id = 31;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.listener.take();
+        announce(id, 10, id);
+        std::string log = captured_log([&] {
+            std::uint32_t n = 0;
+            for (const auto& p : c.pieces) piece(id, n++, p.first, p.second);
+        });
+        EXPECT_EQ(con->fileInVar.current, 10u);
+        std::vector<std::string> heard = link.listener.take();
+        if (c.missing == 0) {
+            EXPECT_EQ(heard, std::vector<std::string>{"subtitles abcdefghij"});
+            EXPECT_EQ(log, "");
+        } else {
+            EXPECT_TRUE(heard.empty()) << heard[0];
+            EXPECT_EQ(link.listener.progress.back().substr(0, 12),
+                      "file 1 " + std::to_string(id) + " 1 ");
+            std::string text;
+            EXPECT_FALSE(con->fileInVar.RebuildText(text));
+            EXPECT_NE(log.find("PROBLEM! This packet overlaps previous packets! FILE CORRUPTION is "
+                               "likely!\npkt #: "),
+                      std::string::npos)
+                << log;
+            EXPECT_NE(log.find("FILE CORRUPTION! The pieces of file id = " + std::to_string(id) +
+                               " add up to 10 bytes but leave " + std::to_string(c.missing) +
+                               " of them missing"),
+                      std::string::npos)
+                << log;
+        }
+        ++id;
+    }
+}
+
+TEST_F(FileFixture, UploadWithoutACopyOfTheFileSendsNothing) {
+    ASSERT_TRUE(upload("first"));
+    const std::uint32_t earlier = con->fileOutVar.id;
+    link.wire.take();
+    struct NoMemory {
+        NoMemory() : saved(NetChunk::allocate) {
+            NetChunk::allocate = [](std::uint32_t) -> std::uint8_t* { return nullptr; };
+        }
+        ~NoMemory() { NetChunk::allocate = saved; }
+        std::uint8_t* (*saved)(std::uint32_t);
+    };
+    std::string log;
+    {
+        NoMemory failing;
+        log = captured_log([&] { EXPECT_FALSE(upload(bytes_of(1001))); });
+        con->Tick(link.clock.now);
+    }
+    EXPECT_NE(log.find("(NetChunk::CopyData) FAILED to allocate 1001 bytes for a NetChunk!"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("(ConVarFileOut::SendData) FAILED to send 1001 bytes: no copy of them could "
+                       "be made."),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(ofType(PT_FILE_HEADER).empty()) << "no header for a file that cannot follow";
+    // The earlier transfer goes on as it was.
+    EXPECT_EQ(con->fileOutVar.id, earlier);
+    EXPECT_EQ(con->fileOutVar.total, 5u);
 }
 
 TEST_F(FileFixture, ServerAbortResetsTheSender) {

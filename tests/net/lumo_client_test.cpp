@@ -34,11 +34,14 @@ struct ClientSim : ::testing::Test {
     }
     // A datagram of the server, stamped with the server's clock (the local one unless told).
     void deliver(UdpPacket& p, std::int64_t serverAhead = 0) {
+        deliverFrom(server, p, serverAhead);
+    }
+    void deliverFrom(const UdpEndpoint& from, UdpPacket& p, std::int64_t ahead = 0) {
         NetTime t = clock.now;
-        add_ms(t, serverAhead);
+        add_ms(t, ahead);
         p.sent = t;
         const Bytes d = datagram_of(p);
-        client->HandleDatagram(d.data(), d.size(), server);
+        client->HandleDatagram(d.data(), d.size(), from);
     }
     // The server's acknowledgement of a datagram the client sent.
     void ack(const Sent& s) {
@@ -421,6 +424,117 @@ TEST_F(ClientSim, AFailedResolutionReportsDisconnected) {
     LumoClient::OnServerResolved(server, true, client.get());
     EXPECT_EQ(heard.take(), std::vector<std::string>{"state 1"});
     EXPECT_EQ(sentOfType(PT_HI).size(), 1u);
+}
+
+// A whole file, header and pieces, from the server and from a stranger: only the server's
+// replaces the document.
+TEST_F(ClientSim, OnlyTheServerCanSendAFile) {
+    connect();
+    const UdpEndpoint stranger = loopback(4444);
+    struct Case {
+        const char* name;
+        const UdpEndpoint* from;
+        bool taken;
+    } cases[] = {{"stranger", &stranger, false}, {"server", &server, true}};
+    std::uint32_t id = 41;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wire.take();
+        const std::string file("1\nnot yours\n", 13);
+        UdpPacketFileHeader header(id, 1, static_cast<std::int32_t>(file.size()), 0);
+        NetChunk chunk;
+        chunk.SetBorrowed(reinterpret_cast<const std::uint8_t*>(file.data()),
+                          static_cast<std::uint32_t>(file.size()));
+        UdpPacketFileBody piece(id, &chunk, 0);
+        const std::string log = captured_log([&] {
+            deliverFrom(*c.from, header);
+            deliverFrom(*c.from, piece);
+        });
+        const std::vector<std::string> heard_now = heard.take();
+        std::vector<Sent> answers;
+        for (const Sent& s : wire.take())
+            if (s.type() == PT_FILE_HEADER || s.type() == PT_FILE_BODY) answers.push_back(s);
+        if (c.taken) {
+            EXPECT_EQ(heard_now, std::vector<std::string>{"subtitles " + file.substr(0, 12)});
+            EXPECT_EQ(answers.size(), 2u) << "header and piece acknowledged";
+        } else {
+            EXPECT_TRUE(heard_now.empty());
+            EXPECT_TRUE(answers.empty()) << "nothing goes back to a stranger";
+            EXPECT_NE(log.find("(ClientCon::OnFileHeader) This packet cannot come from a "
+                               "connection (Con: id="),
+                      std::string::npos)
+                << log;
+            EXPECT_NE(log.find("(ClientCon::OnFileBody) This packet cannot come from"),
+                      std::string::npos)
+                << log;
+        }
+        ++id;
+    }
+}
+
+// The network clock follows the server; a stranger's acknowledgements, however stamped,
+// never move it (its second datagram finds its connection existing).
+TEST_F(ClientSim, OnlyTheServersAcknowledgementsMoveTheClock) {
+    connect();
+    const std::int64_t before = client->ClockOffset();
+    const UdpEndpoint stranger = loopback(4444);
+    for (int i = 0; i < 3; ++i) {
+        UdpPacketTouch touch(7 + i);
+        touch.flags = PACKET_FLAG_ACK;
+        touch.orig = clock.now;
+        captured_log([&] { deliverFrom(stranger, touch, 60000); });
+    }
+    EXPECT_EQ(client->ClockOffset(), before);
+    UdpPacketTouch touch(1);
+    touch.flags = PACKET_FLAG_ACK;
+    touch.orig = clock.now;
+    deliver(touch, 60000);
+    EXPECT_EQ(client->ClockOffset(), before + 60000);
+}
+
+// A Show text too long for one datagram goes out cut at a character boundary, logged once;
+// its resends carry the same cut text and stop at the acknowledgement.
+TEST_F(ClientSim, OverlongShowIsCutToFitOneDatagram) {
+    connect();
+    UdpPacketPerms perms(0, 15);
+    deliver(perms);
+    heard.take();
+    std::string e2, e3 = "ab";
+    for (int i = 0; i < 300; ++i) e2 += "\xC3\xA9";      // two-byte characters
+    for (int i = 0; i < 200; ++i) e3 += "\xE2\x82\xAC";  // three-byte, after two bytes
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t sent;
+    } cases[] = {
+        {"fits exactly", std::string(487, 'a'), 487},
+        {"one byte too many", std::string(488, 'a'), 487},
+        {"two-byte characters", e2, 486},
+        {"three-byte characters", e3, 485},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wire.take();
+        bool handed = false;
+        std::string log = captured_log([&] { handed = client->SendShow(5, c.text); });
+        EXPECT_TRUE(handed);
+        std::vector<Sent> shows = sentOfType(PT_SHOW);
+        ASSERT_EQ(shows.size(), 1u);
+        EXPECT_EQ(shows[0].bytes.size(), 20u + 4 + c.sent + 1);
+        EXPECT_EQ(static_cast<UdpPacketShow&>(shows[0].p()).text, c.text.substr(0, c.sent));
+        const std::string line = "(ClientVarShow::SendShow) Show text of " +
+                                 std::to_string(c.text.size()) + " bytes cut to " +
+                                 std::to_string(c.sent) + " bytes to fit one datagram.\n";
+        EXPECT_EQ(log.find(line) != std::string::npos, c.sent < c.text.size()) << log;
+        log = captured_log([&] { tick(1000); });
+        std::vector<Sent> resent = sentOfType(PT_SHOW);
+        ASSERT_EQ(resent.size(), 1u);
+        EXPECT_EQ(resent[0].bytes.size(), shows[0].bytes.size());
+        EXPECT_EQ(log.find("cut to"), std::string::npos) << "logged once: " << log;
+        ack(resent[0]);
+        tick(1000);
+        EXPECT_TRUE(sentOfType(PT_SHOW).empty());
+    }
 }
 
 TEST_F(ClientSim, SubtitlesGoOutWithTheirTerminatingNul) {
