@@ -72,11 +72,24 @@ private:
     Fl_Preferences& p_;
 };
 
+// Says in plain words, on the standard error stream, that a password could not be sealed.
+void tell_unsealed(const ProtectedStore& store) {
+    std::fprintf(
+        stderr,
+        "The network password cannot be stored safely: %s. The password stored in the "
+        "settings stays as it was.\n",
+        store.problem().empty() ? "the password store does not work" : store.problem().c_str());
+    std::fflush(stderr);
+}
+
 // Writes every key in visiting order.
 class Saver {
 public:
-    Saver(Fl_Preferences& p, ProtectedStore& store, const std::string& unopened)
-        : p_(p), store_(store), unopened_(unopened) {}
+    // stored: the password entry as the file held it; told: whether the user already knows
+    // that the password cannot be sealed.
+    Saver(Fl_Preferences& p, ProtectedStore& store, const std::string& unopened,
+          const std::string& stored, bool& told)
+        : p_(p), store_(store), unopened_(unopened), stored_(stored), told_(told) {}
 
     void text(const char* key, std::string& field) { p_.set(key, field.c_str()); }
     void integer(const char* key, int& field) { p_.set(key, field); }
@@ -91,7 +104,11 @@ public:
         if (field.empty() && !unopened_.empty()) {
             sealed = unopened_;
         } else if (!store_.protect(field, sealed)) {
-            sealed.clear();  // never in the clear
+            // Never in the clear, and never at the cost of the old one: the entry stays as
+            // it was.
+            if (!told_) tell_unsealed(store_);
+            told_ = true;
+            sealed = stored_;
         }
         p_.set(key, sealed.c_str());
     }
@@ -100,6 +117,8 @@ private:
     Fl_Preferences& p_;
     ProtectedStore& store_;
     const std::string& unopened_;
+    const std::string& stored_;
+    bool& told_;
 };
 
 // The names of every key this record owns.
@@ -273,6 +292,17 @@ void Prefs::set_defaults() {
     protocol = 2;
     fullscreen = 1;
     unopened_pwd_.clear();
+    stored_pwd_.clear();
+    pwd_problem_told_ = false;
+}
+
+bool Prefs::set_password(const std::string& password) {
+    net_default_pwd = password;
+    std::string sealed;
+    if (store_->protect(password, sealed)) return true;
+    tell_unsealed(*store_);
+    pwd_problem_told_ = true;
+    return false;
 }
 
 int Prefs::load() {
@@ -282,6 +312,7 @@ int Prefs::load() {
 
     // The password arrives as stored; open it, or take a plain one from an older file (it is
     // sealed at the next save).
+    stored_pwd_ = net_default_pwd;
     if (store_->is_protected(net_default_pwd)) {
         std::string stored;
         stored.swap(net_default_pwd);
@@ -321,7 +352,7 @@ void Prefs::save() {
         std::free(value);
     }
     prefs_->deleteAllEntries();
-    Saver saver(*prefs_, *store_, unopened_pwd_);
+    Saver saver(*prefs_, *store_, unopened_pwd_, stored_pwd_, pwd_problem_told_);
     visit_stored(saver);
     for (auto& entry : others) prefs_->set(entry.first.c_str(), entry.second.c_str());
 }

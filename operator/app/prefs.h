@@ -33,6 +33,12 @@ public:
     // record is destroyed).
     void save();
 
+    // Replaces the network password of this run; it is stored sealed at exit. When it cannot
+    // be sealed (the key file is damaged, a folder, unreadable) the user is told so on the
+    // standard error stream at once, false is returned, and the settings file keeps the
+    // password entry it had.
+    bool set_password(const std::string& password);
+
     // Where the settings file lies, and the key file of the saved password beside it.
     std::string settings_path() const;
     std::string key_path() const;
@@ -96,6 +102,10 @@ private:
     // A sealed password that could not be opened at load: written back unchanged unless a
     // new password was set, so that a key that is only out of reach for now loses nothing.
     std::string unopened_pwd_;
+    // The password entry as the file held it at load, written back when a password cannot be
+    // sealed; and whether the user has been told that.
+    std::string stored_pwd_;
+    bool pwd_problem_told_ = false;
 };
 
 // The main window's default geometry on the screen under the mouse pointer: at most 800 x 600

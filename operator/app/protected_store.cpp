@@ -58,49 +58,63 @@ bool SodiumProtectedStore::is_protected(const std::string& stored) const {
 
 bool SodiumProtectedStore::obtain_key(bool create) {
     if (key_) return true;
-    if (!sodium_ready()) {
-        debug_log("SodiumProtectedStore::obtain_key", DBG_FILE,
-                  "The crypto library cannot start.\n");
+    auto refuse = [this](const std::string& why) {
+        problem_ = why;
+        debug_log("SodiumProtectedStore::obtain_key", DBG_FILE, "%s.\n", why.c_str());
         return false;
-    }
-    if (key_path_.empty()) return false;
+    };
+    const std::string file = "the key file " + key_path_;
+    if (!sodium_ready()) return refuse("the crypto library cannot start");
+    if (key_path_.empty()) return refuse("there is no place for a key file");
     unsigned char* key = static_cast<unsigned char*>(sodium_malloc(crypto_secretbox_KEYBYTES));
-    if (!key) return false;
+    if (!key) return refuse("there is no memory for the key");
 
-    int fd = open(key_path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Without waiting: a FIFO put in the key's place must not hold the program up.
+    int fd = open(key_path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) {
         struct stat st;
-        bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                  st.st_size == static_cast<off_t>(crypto_secretbox_KEYBYTES) &&
-                  read_exact(fd, key, crypto_secretbox_KEYBYTES);
-        if (ok && (st.st_mode & 077)) {
+        std::string why;
+        if (fstat(fd, &st) != 0) {
+            why = file + " cannot be read (" + std::strerror(errno) + ")";
+        } else if (S_ISDIR(st.st_mode)) {
+            why = file + " is a folder";
+        } else if (!S_ISREG(st.st_mode)) {
+            why = file + " is not a regular file";
+        } else if (st.st_size != static_cast<off_t>(crypto_secretbox_KEYBYTES)) {
+            why = file + " is damaged: it holds " + std::to_string(st.st_size) +
+                  " bytes instead of " + std::to_string(crypto_secretbox_KEYBYTES);
+        } else if (!read_exact(fd, key, crypto_secretbox_KEYBYTES)) {
+            why = file + " cannot be read";
+        } else if ((st.st_mode & 077) && fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
             // Someone widened the file's mode; nobody but the user may read the key.
-            if (fchmod(fd, S_IRUSR | S_IWUSR) != 0)
-                debug_log("SodiumProtectedStore::obtain_key", DBG_FILE,
-                          "Key file %s is readable by others and its mode cannot be changed.\n",
-                          key_path_.c_str());
+            debug_log("SodiumProtectedStore::obtain_key", DBG_FILE,
+                      "Key file %s is readable by others and its mode cannot be changed.\n",
+                      key_path_.c_str());
         }
         close(fd);
-        if (!ok) {
-            debug_log("SodiumProtectedStore::obtain_key", DBG_FILE, "Key file %s is not usable.\n",
-                      key_path_.c_str());
+        if (!why.empty()) {
             sodium_free(key);
-            return false;
+            return refuse(why);
         }
         key_ = key;
         return true;
     }
     if (errno != ENOENT || !create) {
+        const std::string why = errno == ENOENT
+                                    ? file + " does not exist"
+                                    : file + " cannot be opened (" + std::strerror(errno) + ")";
         sodium_free(key);
-        return false;
+        return refuse(why);
     }
 
     fd = open(key_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
               S_IRUSR | S_IWUSR);
     if (fd < 0) {
+        const int error = errno;
         sodium_free(key);
         // Another instance may have made it just now.
-        return errno == EEXIST && obtain_key(false);
+        if (error == EEXIST) return obtain_key(false);
+        return refuse(file + " cannot be created (" + std::strerror(error) + ")");
     }
     crypto_secretbox_keygen(key);
     bool ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
@@ -108,10 +122,8 @@ bool SodiumProtectedStore::obtain_key(bool create) {
     ok = close(fd) == 0 && ok;
     if (!ok) {
         unlink(key_path_.c_str());
-        debug_log("SodiumProtectedStore::obtain_key", DBG_FILE, "Cannot write key file %s.\n",
-                  key_path_.c_str());
         sodium_free(key);
-        return false;
+        return refuse(file + " cannot be written");
     }
     key_ = key;
     return true;
@@ -119,6 +131,7 @@ bool SodiumProtectedStore::obtain_key(bool create) {
 
 bool SodiumProtectedStore::protect(const std::string& secret, std::string& stored) {
     stored.clear();
+    problem_.clear();
     if (secret.empty()) return true;
     if (!obtain_key(true)) {
         debug_log("SodiumProtectedStore::protect", DBG_FILE,
@@ -142,6 +155,7 @@ bool SodiumProtectedStore::protect(const std::string& secret, std::string& store
 
 bool SodiumProtectedStore::unprotect(const std::string& stored, std::string& secret) {
     secret.clear();
+    problem_.clear();
     if (!is_protected(stored)) return false;
     const char* text = stored.c_str() + std::strlen(MARK);
     size_t text_len = stored.size() - std::strlen(MARK);
@@ -151,6 +165,7 @@ bool SodiumProtectedStore::unprotect(const std::string& stored, std::string& sec
     if (sodium_base642bin(box.data(), box.size(), text, text_len, nullptr, &box_len, nullptr,
                           sodium_base64_VARIANT_ORIGINAL) != 0 ||
         box_len < overhead) {
+        problem_ = "the stored value is damaged";
         debug_log("SodiumProtectedStore::unprotect", DBG_FILE,
                   "A protected value is damaged; it is ignored.\n");
         return false;
@@ -164,6 +179,7 @@ bool SodiumProtectedStore::unprotect(const std::string& stored, std::string& sec
     std::vector<unsigned char> clear(box_len - overhead + 1);
     if (crypto_secretbox_open_easy(clear.data(), box.data() + crypto_secretbox_NONCEBYTES,
                                    box_len - crypto_secretbox_NONCEBYTES, box.data(), key_) != 0) {
+        problem_ = "the stored value was sealed with another key";
         debug_log("SodiumProtectedStore::unprotect", DBG_FILE,
                   "A protected value does not open with this user's key; it is ignored.\n");
         return false;

@@ -17,6 +17,13 @@ public:
     // The secret of a stored text with the mark; false (secret emptied) when it cannot be
     // opened. Diagnostic lines never contain the value.
     virtual bool unprotect(const std::string& stored, std::string& secret) = 0;
+
+    // Why the last protect or unprotect failed, in plain words for the user ("the key file
+    // ... is a folder"); never holds a secret.
+    const std::string& problem() const { return problem_; }
+
+protected:
+    std::string problem_;
 };
 
 // libsodium's secretbox (XSalsa20-Poly1305) under a random key kept in a file of mode 0600,

@@ -70,7 +70,7 @@ bool Heart::apply_command_line(int argc, const char* const* argv, int& exit_code
     }
     if (cmd->flags & 1u) prefs->fullscreen = 0;
     if (!cmd->user.empty()) prefs->net_default_login = cmd->user;
-    if (!cmd->password.empty()) prefs->net_default_pwd = cmd->password;
+    if (!cmd->password.empty()) prefs->set_password(cmd->password);
     if (!cmd->venue.empty()) prefs->net_default_venue = cmd->venue;
     if (!cmd->server.empty()) prefs->net_default_server = cmd->server;
     prefs->protocol = cmd->protocol;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -387,6 +390,82 @@ TEST(Prefs, UnopenablePasswordIsEmptyAndKept) {
     }
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(loaded()->net_default_pwd, "fresh");
+}
+
+// A new password that cannot be sealed (the key file broken after the old one was stored) is
+// told on the standard error stream in plain words, once, and the old sealed value stays.
+TEST(Prefs, UnsealablePasswordKeepsTheOldOne) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& key)> spoil;
+        std::string says;  // what the message says is wrong, after the key file's path
+    };
+    std::vector<Case> cases = {
+        {"truncated", [](const std::string& key) { ASSERT_EQ(truncate(key.c_str(), 5), 0); },
+         " is damaged: it holds 5 bytes instead of 32"},
+        {"folder",
+         [](const std::string& key) {
+             ASSERT_EQ(unlink(key.c_str()), 0);
+             ASSERT_EQ(mkdir(key.c_str(), 0700), 0);
+         },
+         " is a folder"},
+        {"fifo",
+         [](const std::string& key) {
+             ASSERT_EQ(unlink(key.c_str()), 0);
+             ASSERT_EQ(mkfifo(key.c_str(), 0600), 0);
+         },
+         " is not a regular file"},
+        {"link",
+         [](const std::string& key) {
+             ASSERT_EQ(unlink(key.c_str()), 0);
+             ASSERT_EQ(symlink("nowhere", key.c_str()), 0);
+         },
+         " cannot be opened (Too many levels of symbolic links)"},
+    };
+    if (geteuid() != 0) {  // the superuser reads whatever the mode says
+        cases.push_back({"unreadable",
+                         [](const std::string& key) { ASSERT_EQ(chmod(key.c_str(), 0), 0); },
+                         " cannot be opened (Permission denied)"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        {
+            auto p = loaded();
+            p->net_default_pwd = "old-secret";
+            p->save();
+        }
+        const std::string sealed =
+            settings_value(read_file(home.settings_file()), "net-default-pwd");
+        ASSERT_EQ(sealed.rfind("{sbx1}", 0), 0u);
+        const std::string key_bytes = read_file(home.key_file());
+        c.spoil(home.key_file());
+
+        testing::internal::CaptureStderr();
+        {
+            auto p = loaded();
+            EXPECT_FALSE(p->set_password("NEW-secret"));
+            EXPECT_EQ(p->net_default_pwd, "NEW-secret") << "the run still uses it";
+            p->save();
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string message = "The network password cannot be stored safely: the key file " +
+                                    home.key_file() + c.says +
+                                    ". The password stored in the settings stays as it was.\n";
+        const size_t at = err.find(message);
+        EXPECT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.find(message, at + 1), std::string::npos) << "told once: " << err;
+        EXPECT_EQ(err.find("NEW-secret"), std::string::npos);
+        const std::string text = read_file(home.settings_file());
+        EXPECT_EQ(settings_value(text, "net-default-pwd"), sealed);
+        EXPECT_EQ(text.find("NEW-secret"), std::string::npos);
+
+        // With the key back, the old password opens again.
+        std::filesystem::remove_all(home.key_file());
+        std::ofstream(home.key_file(), std::ios::binary) << key_bytes;
+        chmod(home.key_file().c_str(), 0600);
+        EXPECT_EQ(loaded()->net_default_pwd, "old-secret");
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "operator/control/heart.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -44,6 +46,38 @@ TEST(Heart, PicksTheStoredLanguageAndFormatsTheTexts) {
         EXPECT_EQ(h.doc->subs->count(), 0);
         EXPECT_FALSE(h.doc->has_unsaved_changes());
     }
+}
+
+// "--password" when the key file cannot be used: the user is told at once, and the password
+// stored before is what the settings file keeps.
+TEST(Heart, CommandLinePasswordThatCannotBeSealedKeepsTheStoredOne) {
+    TempHome home;
+    {
+        FakeLocaleName locale("C");
+        Heart h(&locale);
+        h.prefs->net_default_pwd = "old-secret";
+    }
+    const std::string sealed = settings_value(read_file(home.settings_file()), "net-default-pwd");
+    ASSERT_EQ(sealed.rfind("{sbx1}", 0), 0u);
+    ASSERT_EQ(unlink(home.key_file().c_str()), 0);
+    ASSERT_EQ(mkdir(home.key_file().c_str(), 0700), 0);
+    testing::internal::CaptureStderr();
+    {
+        FakeLocaleName locale("C");
+        Heart h(&locale);
+        int code = -5;
+        EXPECT_TRUE(apply(h, {"--password", "n3w-secret"}, code));
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find("The network password cannot be stored safely: the key file " +
+                            home.key_file() + " is a folder."),
+                  std::string::npos)
+            << told;
+        testing::internal::CaptureStderr();
+    }
+    testing::internal::GetCapturedStderr();
+    const std::string text = read_file(home.settings_file());
+    EXPECT_EQ(settings_value(text, "net-default-pwd"), sealed);
+    EXPECT_EQ(text.find("n3w-secret"), std::string::npos);
 }
 
 TEST(Heart, CommandLineReplacesNetworkSettingsStoredAtExit) {
