@@ -134,6 +134,13 @@ std::int32_t ConVarFileIn::JustReceived(UdpPacket& packet) {
                       static_cast<long>(id), text_of(*b).c_str());
             return FILE_IGNORED;
         }
+        // A piece without bytes adds nothing: acknowledged, not kept. Kept, a stream of them
+        // would grow the store without bound and finish a finished file again and again.
+        if (b->data.length == 0) {
+            b->flags |= PACKET_FLAG_ACK;
+            sendPacket(*b, false);
+            return FILE_IGNORED;
+        }
         // A new piece that does not fit the announced length could never complete the file;
         // it is not kept, so a sender cannot make the store grow without bound.
         const std::uint64_t end = static_cast<std::uint64_t>(b->data.dstOffset) + b->data.length;

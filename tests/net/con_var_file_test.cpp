@@ -291,6 +291,17 @@ TEST_F(FileFixture, OverlapPlusGapNeverCompletesTheFile) {
     }
 }
 
+TEST_F(FileFixture, PiecesWithoutBytesAreAcknowledgedButNotKept) {
+    announce(51, 5, 0);
+    piece(51, 0, 0, "abcde");
+    EXPECT_EQ(link.listener.take(), std::vector<std::string>{"subtitles abcde"});
+    ofType(PT_FILE_BODY);
+    for (std::uint32_t n = 1; n <= 500; ++n) piece(51, n, n % 5, "");
+    EXPECT_EQ(ofType(PT_FILE_BODY).size(), 500u) << "each acknowledged";
+    EXPECT_EQ(con->fileInVar.bodies.Store().size(), 1u);
+    EXPECT_TRUE(link.listener.take().empty()) << "the finished file is not handed over again";
+}
+
 TEST_F(FileFixture, UploadWithoutACopyOfTheFileSendsNothing) {
     ASSERT_TRUE(upload("first"));
     const std::uint32_t earlier = con->fileOutVar.id;
