@@ -195,6 +195,8 @@ TEST_F(HandNode, UnknownSenderGetsAConnectionWithoutUserAndNoSay) {
     EXPECT_EQ(node->events, std::vector<std::string>{"added 1"});
     EXPECT_EQ(node->ClockOffset(), 0)
         << "an ACK on the connection it created does not touch the clock";
+    captured_log([&] { feed(show, 5555); });
+    EXPECT_EQ(node->ClockOffset(), 0) << "nor one on its existing connection without a user";
     EXPECT_TRUE(node->listener.take().empty());
     EXPECT_TRUE(wire.take().empty());
     EXPECT_NE(log.find("without a user!"), std::string::npos);

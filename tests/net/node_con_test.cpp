@@ -238,10 +238,12 @@ TEST_F(ConFixture, NothingFromAConnectionWithoutUser) {
     UdpPacketShow show(0, 1, "x");
     UdpPacketPerms perms(0, 1);
     UdpPacketPlay play(0);
+    UdpPacketFileHeader header(3, 1, 5, 0);
     std::string log = captured_log([&] {
         receive(show);
         receive(perms);
         receive(play);
+        receive(header);
     });
     EXPECT_TRUE(link.listener.take().empty());
     EXPECT_TRUE(link.wire.take().empty()) << "not even acknowledged";
