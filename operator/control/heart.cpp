@@ -1,4 +1,5 @@
 #include "operator/control/heart.h"
+#include "operator/control/net_link.h"
 
 #include <iostream>
 #include <vector>
@@ -44,9 +45,16 @@ Heart::Heart(const LocaleName* locale, Screens* screens)
     string_appendf(splash_text, lang->translate(WELCOME_TEMPLATE), VERSION_MAJOR, VERSION_MINOR);
     doc = new SubtitleDoc();
     doc->subs->clear();
+    net_link = new NetLink(*this);
+    set_network_part(net_link);
 }
 
 Heart::~Heart() {
+    // First: stops the node's and the tunnel's threads while everything they may report to
+    // still exists.
+    leave(net_link);
+    delete net_link;
+    net_link = nullptr;
     show_billboard(false);
     delete doc;
     doc = nullptr;

@@ -23,6 +23,7 @@
 
 class LangTable;
 class LocaleName;
+class NetLink;
 class Screens;
 class Prefs;
 class SubList;
@@ -195,6 +196,9 @@ public:
 
     // Cleared when the command line was refused: such a run leaves the settings file alone.
     bool write_settings_at_exit;
+
+    // The network controller with its toolkit outlets; owned, never null, deleted first.
+    NetLink* net_link = nullptr;
 
 private:
     int count() const;

@@ -6,6 +6,7 @@
 #include <functional>
 
 class LangTable;
+class NetPanelOps;
 class Prefs;
 class Skin;
 
@@ -38,6 +39,7 @@ struct PanelContext {
     Skin* skin = nullptr;             // may be null: nothing is styled
     Prefs* prefs = nullptr;           // never null for a built tree
     const LangTable* lang = nullptr;  // null: the English texts
+    NetPanelOps* net = nullptr;       // the network controller; null: no network panel
     // After a button's action: the keys go back to the root panel.
     std::function<void()> focus_root;
     ClickCommands click;

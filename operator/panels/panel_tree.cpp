@@ -10,6 +10,7 @@
 #include "operator/app/prefs.h"
 #include "operator/panels/billboard_panel.h"
 #include "operator/panels/info_panel.h"
+#include "operator/panels/net_panel.h"
 #include "operator/panels/sub_click_panel.h"
 #include "operator/panels/sub_list_panel.h"
 #include "operator/panels/title_panel.h"
@@ -76,7 +77,7 @@ const std::vector<DashEntry>& dash_table() {
         {DashSlot::OPTIONS, nullptr, STYLE_OPTIONS_PANEL_FRAME, hidden_at_start},
         {DashSlot::FONT, nullptr, STYLE_FONT_PANEL_FRAME, hidden_at_start},
         {DashSlot::CANDY, nullptr, STYLE_CANDY_PANEL_FRAME, hidden_at_start},
-        {DashSlot::NET, nullptr, STYLE_NET_PANEL_BACKGROUND, net_panel_at_start},
+        {DashSlot::NET, make_net_panel, STYLE_NET_PANEL_BACKGROUND, net_panel_at_start},
         {DashSlot::BILLBOARD, make<BillboardPanel>, STYLE_BILLBOARD_PANEL_FRAME,
          billboard_panel_at_start},
         {DashSlot::PLAYER, nullptr, 0, nullptr},

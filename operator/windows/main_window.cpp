@@ -6,6 +6,7 @@
 
 #include "operator/app/prefs.h"
 #include "operator/control/heart.h"
+#include "operator/control/net_link.h"
 #include "operator/panels/panel_tree.h"
 #include "operator/windows/root_parts.h"
 
@@ -27,6 +28,7 @@ PanelContext make_panel_context(Heart& h, Skin* skin) {
     ctx.skin = skin;
     ctx.prefs = h.prefs;
     ctx.lang = h.lang;
+    ctx.net = h.net_link;
     Heart* p = &h;
     ctx.click.show_next = [p] { p->show_next(); };
     ctx.click.browse_up = [p] { p->move_cursor(-1); };

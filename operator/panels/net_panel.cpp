@@ -1,0 +1,259 @@
+#include "operator/panels/net_panel.h"
+
+#include <FL/Fl.H>
+
+#include <vector>
+
+#include "operator/app/lang_table.h"
+#include "operator/app/prefs.h"
+#include "widgets/quick_image.h"
+#include "widgets/skin.h"
+
+namespace {
+
+void show_if(Fl_Widget* w, bool on) {
+    if (on)
+        w->show();
+    else
+        w->hide();
+}
+
+BodyPack* pack(bool row, int flags) {
+    BodyPack* p = new BodyPack(row);
+    p->flags = flags;
+    p->spacing = 5;
+    p->end();
+    return p;
+}
+
+}  // namespace
+
+DelaySpinner::DelaySpinner(NetPanel* owner, Skin* s, const char* label_text)
+    : LumoSpinner(s, label_text), panel(owner) {
+    input->color(56);
+    input->textcolor(255);
+    input->format("%.*f");
+    input->type(FL_FLOAT_INPUT);
+    input->minimum(0);
+    input->maximum(60);
+    input->step(0.1);
+    input->value(0);
+    label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+}
+
+int DelaySpinner::input_changed() {
+    if (panel && panel->ops)
+        panel->ops->set_delay_ms(static_cast<std::int64_t>(input->value() * 1000.0));
+    return LumoSpinner::input_changed();
+}
+
+NetPanel::NetPanel(const PanelContext& ctx, NetPanelOps* ops_)
+    : ControlPanel("FILE", ctx.skin, 0, 0), ops(ops_), prefs_(ctx.prefs), lang_(ctx.lang) {
+    outer = pack(true, 32);
+    end();
+    // The rest is built outside any group and put into the packs below.
+    Fl_Group* const saved = Fl_Group::current();
+    Fl_Group::current(nullptr);
+    fields = pack(false, 32);
+    top_row = pack(true, 36);
+    middle_row = pack(true, 36);
+    bottom_row = pack(true, 36);
+    image_column = pack(false, 32);
+    Fl_Group::current(nullptr);
+
+    status_text = new LumoButtonT<Fl_Button>(0, 0, nullptr);
+    std::vector<Fl_Image*> images = {
+        new StockImage(7, 32, 24, FL_RED), new StockImage(6, 32, 24, FL_YELLOW),
+        new StockImage(5, 32, 24, FL_GREEN), new StockImage(8, 32, 24, FL_MAGENTA)};
+    status_image = new ImageButton(images);
+    image_column->add(status_image);
+    connect_button = new LumoButtonT<Fl_Button>(0, 0, tr("Connect"));
+    delay = new DelaySpinner(this, skin, tr("Delay subtitles:"));
+    Fl_Group::current(nullptr);
+    server = new LumoInputNonEmpty(skin, 10, tr("Server:"));
+    Fl_Group::current(nullptr);
+    login = new LumoInputNonEmpty(skin, 5, tr("Login:"));
+    Fl_Group::current(nullptr);
+    // The password is the masked input; its text is never written to the log.
+    password = new LumoSecretInput(skin, 5, tr("Password:"));
+    Fl_Group::current(nullptr);
+    venue = new LumoInputNonEmpty(skin, 10, tr("Venue:"));
+    Fl_Group::current(nullptr);
+    panic_button = new LumoButtonT<Fl_Button>(0, 0, tr("Panic!"));
+    blank_field = new LumoButtonT<Fl_Button>(0, 0, nullptr);
+
+    fields->add(top_row);
+    fields->add(middle_row);
+    fields->add(bottom_row);
+    top_row->add(status_text);
+    top_row->add(venue);
+    middle_row->add(panic_button);
+    middle_row->add(login);
+    middle_row->add(password);
+    middle_row->add(delay);
+    bottom_row->add(server);
+    bottom_row->add(connect_button);
+    bottom_row->add(blank_field);
+    outer->add(image_column);
+    outer->add(fields);
+
+    panic_button->tooltip(tr("Find current subtitle from other clickers if there are any."));
+    server->input->tooltip(tr("Address of the server to connect to."));
+    venue->input->tooltip(tr("Short description of where you are connecting from."));
+    const char* delay_tip = tr("Received subtitles are delayed by this number of seconds.");
+    delay->input->tooltip(delay_tip);
+    delay->label->tooltip(delay_tip);
+
+    if (prefs_) {
+        server->input->value(prefs_->net_default_server.c_str());
+        login->input->value(prefs_->net_default_login.c_str());
+        password->input->value(prefs_->net_default_pwd.c_str());
+        venue->input->value(prefs_->net_default_venue.c_str());
+    }
+    // A rebuilt window shows the delay the controller still has.
+    if (ops) delay->input->value(ops->delay_ms() / 1000.0);
+    status_image->show();
+    if (ops) ops->set_view(this);
+    update_state(false);
+
+    connect_button->callback(
+        [](Fl_Widget*, void* p) { static_cast<NetPanel*>(p)->connect_clicked(); }, this);
+    panic_button->callback(
+        [](Fl_Widget*, void* p) {
+            NetPanel* panel = static_cast<NetPanel*>(p);
+            if (panel->ops) panel->ops->panic();
+        },
+        this);
+    Fl_Widget* unfocused[] = {status_text, connect_button, status_image, panic_button, blank_field};
+    for (Fl_Widget* w : unfocused) w->visible_focus(0);
+
+    if (skin && skin->book) {
+        Fl_Widget* grey[] = {connect_button, panic_button, server, login, password, venue};
+        for (Fl_Widget* w : grey) skin->book->attach(STYLE_GREY_BUTTON, w);
+        skin->book->attach(STYLE_STATUS_IMAGE, status_image);
+        skin->book->attach(STYLE_NET_LABEL, status_text);
+        skin->book->attach(STYLE_NET_LABEL, blank_field);
+        skin->book->attach(STYLE_NET_LABEL, delay);
+    }
+    Fl_Group::current(saved);
+    restyle();
+    relayout();
+}
+
+// The panel base detaches every widget of the panel from the styles.
+NetPanel::~NetPanel() {
+    if (ops) ops->leave_view(this);
+}
+
+const char* NetPanel::tr(const char* english) const {
+    return lang_ ? lang_->translate(english) : english;
+}
+
+void NetPanel::store_fields() {
+    if (!prefs_) return;
+    prefs_->net_default_server = server->input->value();
+    prefs_->net_default_login = login->input->value();
+    prefs_->net_default_pwd = password->input->value();
+    prefs_->net_default_venue = venue->input->value();
+}
+
+void NetPanel::update_state(bool relayout_main) {
+    const int state = ops ? ops->state() : 0;
+    const bool tunnel = ops && ops->uses_tunnel();
+    const bool drives = !ops || (ops->perms() & 0x1);
+    const char* text = nullptr;
+    const char* button = nullptr;
+    const char* tip = nullptr;
+    switch (state) {
+        case 0:
+            button = "Connect";
+            tip = "Connect to a server.";
+            break;
+        case 1:
+            text = tunnel ? "Connecting thru WWW..." : "Connecting...";
+            button = "Cancel";
+            tip = "Give up trying to connect.";
+            break;
+        case 2:
+            // The settings keep what made the last successful connection.
+            store_fields();
+            text = tunnel ? "Connected thru WWW" : "Connected";
+            button = "Disconnect";
+            tip = "Disconnect from the server.";
+            break;
+        case 3:
+            text = "Disconnecting...";
+            button = "Don't wait for server";
+            tip = "Don't wait for the server and disconnect now.";
+            break;
+        default:
+            return;
+    }
+    status_image->select_image(state);
+    status_image->redraw();
+    show_if(status_text, state != 0);
+    if (text) status_text->label(tr(text));
+    connect_button->label(tr(button));
+    connect_button->tooltip(tr(tip));
+    Fl_Widget* inputs[] = {server, login, password, venue};
+    for (Fl_Widget* w : inputs) show_if(w, state == 0);
+    show_if(panic_button, state == 2 && drives);
+    show_if(delay, state == 2 && !drives);
+    show_if(blank_field, state == 2);
+    relayout();
+    redraw();
+    if (relayout_main && parent()) {
+        // The row around the panel packs its new size.
+        for (Fl_Widget* w = parent(); w; w = w->parent())
+            if (ControlPanel* p = dynamic_cast<ControlPanel*>(w)) p->relayout();
+        if (window()) window()->redraw();
+    }
+}
+
+void NetPanel::set_status(const char* text) {
+    status_text->label(text);
+    status_text->show();
+    relayout();
+    redraw();
+}
+
+void NetPanel::connect_clicked() {
+    if (!ops) return;
+    switch (ops->state()) {
+        case 0: {
+            // All three are validated, so that each label shows its own verdict.
+            const bool s = server->validate();
+            const bool l = login->validate();
+            const bool v = venue->validate();
+            if (s && l && v)
+                ops->connect(server->input->value(), login->input->value(),
+                             password->input->value(), venue->input->value());
+            return;
+        }
+        case 1:
+        case 3:
+            ops->disconnect(true);
+            return;
+        case 2:
+            ops->disconnect(false);
+            return;
+        default:
+            return;
+    }
+}
+
+void NetPanel::relayout() {
+    outer->resize(x(), y(), w(), h());
+}
+
+bool NetPanel::preferred_size(int* pw, int* ph) {
+    int mw = 0, mh = 0;
+    outer->measure(mw, mh);
+    *pw = mw;
+    *ph = mh;
+    return true;
+}
+
+ControlPanel* make_net_panel(const PanelContext& ctx) {
+    return ctx.net ? new NetPanel(ctx, ctx.net) : nullptr;
+}

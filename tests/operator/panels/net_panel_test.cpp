@@ -1,0 +1,235 @@
+// The network panel under the test display against a fake network controller: what each
+// connection state shows, the connect button's action by state, the field checks, the
+// settings stored by a successful connection only, the delay spinner (also after a rebuild),
+// the masked password and the controller's messages.
+#include "tests/widgets/gui_helpers.h"  // first: the toolkit's X11 headers define None
+
+#include "operator/panels/net_panel.h"
+
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Secret_Input.H>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "operator/app/locale_name.h"
+#include "operator/app/prefs.h"
+#include "operator/app/screens.h"
+#include "tests/operator/temp_home.h"
+#include "widgets/skin.h"
+
+namespace {
+
+class FakeNetOps : public NetPanelOps {
+public:
+    int state() const override { return state_; }
+    unsigned perms() const override { return perms_; }
+    bool uses_tunnel() const override { return tunnel; }
+    void connect(const std::string& s, const std::string& l, const std::string& p,
+                 const std::string& v) override {
+        calls.push_back("connect " + s + "|" + l + "|" + p + "|" + v);
+    }
+    void disconnect(bool force) override {
+        calls.push_back(force ? "disconnect now" : "disconnect");
+    }
+    void panic() override { calls.push_back("panic"); }
+    std::int64_t delay_ms() const override { return delay; }
+    void set_delay_ms(std::int64_t ms) override { delay = ms; }
+    void set_view(NetPanel* v) override { view = v; }
+    void leave_view(NetPanel* v) override {
+        if (view == v) view = nullptr;
+    }
+    int state_ = 0;
+    unsigned perms_ = 15;
+    bool tunnel = false;
+    std::int64_t delay = 0;
+    NetPanel* view = nullptr;
+    std::vector<std::string> calls;
+};
+
+class NetPanelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { fl_open_display(); }
+    void SetUp() override {
+        home = std::make_unique<TempHome>();
+        prefs = std::make_unique<Prefs>(&locale, &screen);
+        prefs->set_defaults();
+        prefs->net_default_server = "127.0.0.1:9876";
+        prefs->net_default_login = "desk";
+        prefs->net_default_pwd = "hidden-pw";
+        prefs->net_default_venue = "Hall";
+    }
+    void TearDown() override {
+        window.reset();
+        prefs.reset();
+        home.reset();
+    }
+    NetPanel* build() {
+        window.reset();
+        Fl_Group::current(nullptr);
+        window = std::make_unique<Fl_Double_Window>(900, 140);
+        PanelContext ctx;
+        ctx.skin = &skin;
+        ctx.prefs = prefs.get();
+        ctx.net = &ops;
+        NetPanel* p = new NetPanel(ctx, &ops);
+        window->end();
+        window->add(p);
+        p->resize(0, 0, 900, 140);
+        return p;
+    }
+    FakeLocaleName locale{"C"};
+    FixedScreens screen{{{0, 0, 1280, 1024}}};
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<Prefs> prefs;
+    Skin skin{SkinSettings{}};
+    FakeNetOps ops;
+    std::unique_ptr<Fl_Double_Window> window;
+};
+
+TEST_F(NetPanelTest, EachStateShowsItsImageTextButtonAndControls) {
+    struct Case {
+        int state;
+        unsigned perms;
+        bool tunnel;
+        const char* text;  // null: hidden
+        const char* button;
+        bool inputs, panic, delay, blank;
+    } cases[] = {
+        {0, 15, false, nullptr, "Connect", true, false, false, false},
+        {1, 15, false, "Connecting...", "Cancel", false, false, false, false},
+        {1, 15, true, "Connecting thru WWW...", "Cancel", false, false, false, false},
+        {2, 15, false, "Connected", "Disconnect", false, true, false, true},
+        {2, 0x8, true, "Connected thru WWW", "Disconnect", false, false, true, true},
+        {3, 0, false, "Disconnecting...", "Don't wait for server", false, false, false, false},
+    };
+    NetPanel* p = build();
+    for (const Case& c : cases) {
+        ops.state_ = c.state;
+        ops.perms_ = c.perms;
+        ops.tunnel = c.tunnel;
+        p->update_state(false);
+        const std::string what = std::to_string(c.state) + "/" + std::to_string(c.perms);
+        EXPECT_EQ(p->status_image->image(), p->status_image->images[c.state]) << what;
+        EXPECT_EQ(p->status_text->visible() != 0, c.text != nullptr) << what;
+        if (c.text) {
+            EXPECT_STREQ(p->status_text->label(), c.text) << what;
+        }
+        EXPECT_STREQ(p->connect_button->label(), c.button) << what;
+        Fl_Widget* inputs[] = {p->server, p->login, p->password, p->venue};
+        for (Fl_Widget* w : inputs) EXPECT_EQ(w->visible() != 0, c.inputs) << what;
+        EXPECT_EQ(p->panic_button->visible() != 0, c.panic) << what;
+        EXPECT_EQ(p->delay->visible() != 0, c.delay) << what;
+        EXPECT_EQ(p->blank_field->visible() != 0, c.blank) << what;
+    }
+    // An unknown state changes nothing.
+    ops.state_ = 7;
+    p->update_state(false);
+    EXPECT_STREQ(p->connect_button->label(), "Don't wait for server");
+}
+
+TEST_F(NetPanelTest, TheConnectButtonActsByStateAndChecksEveryField) {
+    NetPanel* p = build();
+    lumo_test::show_and_draw(window.get());
+    // An empty venue: nothing connects, and all three labels show their verdict.
+    p->venue->input->value("  ");
+    p->password->input->value("");
+    const Fl_Color before = p->server->label->labelcolor();
+    lumo_test::click(window.get(), p->connect_button->x() + 3, p->connect_button->y() + 3);
+    EXPECT_TRUE(ops.calls.empty());
+    EXPECT_NE(p->venue->label->labelcolor(), p->server->label->labelcolor());
+    EXPECT_EQ(p->server->label->labelcolor(), before);
+    // An empty password is accepted.
+    p->venue->input->value("Foyer");
+    p->connect_clicked();
+    ASSERT_EQ(ops.calls.size(), 1u);
+    EXPECT_EQ(ops.calls[0], "connect 127.0.0.1:9876|desk||Foyer");
+    EXPECT_EQ(p->venue->label->labelcolor(), p->server->label->labelcolor());
+
+    struct Case {
+        int state;
+        const char* call;
+    } cases[] = {{1, "disconnect now"}, {2, "disconnect"}, {3, "disconnect now"}, {9, nullptr}};
+    for (const Case& c : cases) {
+        ops.calls.clear();
+        ops.state_ = c.state;
+        p->connect_clicked();
+        if (c.call) {
+            EXPECT_EQ(ops.calls, std::vector<std::string>{c.call}) << c.state;
+        } else {
+            EXPECT_TRUE(ops.calls.empty());
+        }
+    }
+    ops.state_ = 2;
+    ops.calls.clear();
+    p->update_state(false);
+    p->panic_button->do_callback();
+    EXPECT_EQ(ops.calls, std::vector<std::string>{"panic"});
+}
+
+TEST_F(NetPanelTest, OnlyASuccessfulConnectionStoresTheFields) {
+    NetPanel* p = build();
+    p->server->input->value(":web.example");
+    p->login->input->value("other");
+    p->password->input->value("new-pw");
+    p->venue->input->value("Foyer");
+    ops.state_ = 1;
+    p->update_state(false);
+    ops.state_ = 0;
+    p->update_state(false);
+    EXPECT_EQ(prefs->net_default_server, "127.0.0.1:9876");
+    EXPECT_EQ(prefs->net_default_pwd, "hidden-pw");
+    ops.state_ = 2;
+    p->update_state(false);
+    EXPECT_EQ(prefs->net_default_server, ":web.example");
+    EXPECT_EQ(prefs->net_default_login, "other");
+    EXPECT_EQ(prefs->net_default_pwd, "new-pw");
+    EXPECT_EQ(prefs->net_default_venue, "Foyer");
+}
+
+TEST_F(NetPanelTest, TheDelaySpinnerSetsMillisecondsAndShowsTheControllersDelayAfterARebuild) {
+    NetPanel* p = build();
+    EXPECT_DOUBLE_EQ(p->delay->input->minimum(), 0);
+    EXPECT_DOUBLE_EQ(p->delay->input->maximum(), 60);
+    EXPECT_DOUBLE_EQ(p->delay->input->step(), 0.1);
+    p->delay->input->value(2.5);
+    p->delay->input->do_callback();
+    EXPECT_EQ(ops.delay, 2500);
+    p->delay->input->value(0.3);  // 0.3 * 1000 is just below 300 in binary
+    p->delay->input->do_callback();
+    EXPECT_GE(ops.delay, 299);
+    EXPECT_LE(ops.delay, 300);
+
+    // The user interface is built again (another language): the delay is still the
+    // controller's, and the new spinner says so.
+    ops.delay = 2500;
+    p = build();
+    EXPECT_DOUBLE_EQ(p->delay->input->value(), 2.5);
+    EXPECT_EQ(ops.view, p);
+}
+
+TEST_F(NetPanelTest, ThePasswordIsMaskedOnScreen) {
+    NetPanel* p = build();
+    ASSERT_NE(dynamic_cast<Fl_Secret_Input*>(p->password->input), nullptr);
+    EXPECT_EQ(p->password->input->input_type(), FL_SECRET_INPUT);
+    EXPECT_STREQ(p->password->input->value(), "hidden-pw");
+    EXPECT_EQ(dynamic_cast<Fl_Secret_Input*>(p->login->input), nullptr);
+}
+
+TEST_F(NetPanelTest, AControllerMessageStaysUntilTheNextStateChange) {
+    NetPanel* p = build();
+    ops.state_ = 1;
+    p->update_state(false);
+    static const char* message = "Failed to create network node :(\n";
+    p->set_status(message);
+    EXPECT_TRUE(p->status_text->visible());
+    EXPECT_EQ(p->status_text->label(), message);
+    ops.state_ = 0;
+    p->update_state(false);
+    EXPECT_FALSE(p->status_text->visible());
+    delete p;
+    EXPECT_EQ(ops.view, nullptr);
+}
+
+}  // namespace
