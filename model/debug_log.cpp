@@ -1,8 +1,21 @@
 #include "model/debug_log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+
+namespace {
+std::atomic<bool> quiet_log{false};
+}
+
+void set_debug_log_quiet(bool quiet) {
+    quiet_log.store(quiet, std::memory_order_relaxed);
+}
+
+bool debug_log_quiet() {
+    return quiet_log.load(std::memory_order_relaxed);
+}
 
 const char* debug_log_tag(int level) {
     switch (level) {
@@ -28,7 +41,7 @@ const char* debug_log_tag(int level) {
 }
 
 void debug_log(const char* label, int level, const char* format, ...) {
-    if (!format) return;
+    if (!format || quiet_log.load(std::memory_order_relaxed)) return;
     const char* tag = debug_log_tag(level);
 
     std::time_t now = std::time(nullptr);

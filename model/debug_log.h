@@ -19,5 +19,10 @@ constexpr int DEBUG_LOG_BUFFER = 4096;
 void debug_log(const char* label, int level, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
+// Silences (true) or restores (false) every line of the log, from any thread. Off by default;
+// the fuzz targets switch it on so that their time goes to the code under test.
+void set_debug_log_quiet(bool quiet);
+bool debug_log_quiet();
+
 // The tag of a level: "N", "R", "F", "C", "H", "O", "G", " ", or "" for any other value.
 const char* debug_log_tag(int level);

@@ -7,6 +7,7 @@ source scripts/setup.sh
 
 jobs=$(nproc)
 fuzz_seconds=${LUMO_FUZZ_SECONDS:-60}
+fuzz_input_seconds=${LUMO_FUZZ_INPUT_SECONDS:-5}
 
 # One virtual display for every GUI test of both builds.
 run_ctest() {
@@ -31,7 +32,7 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 run_ctest build-asan
 
 if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
-  echo "== build-fuzz/ (libFuzzer, ${fuzz_seconds}s each)"
+  echo "== build-fuzz/ (libFuzzer, ${fuzz_seconds}s each, all at once; ${fuzz_input_seconds}s per input)"
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   cmake --build build-fuzz -j "$jobs"
@@ -43,7 +44,10 @@ if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
     rm -rf "$work" && mkdir -p "$work"
     seeds="tests/fuzz/corpus/$name"
     [ -d "$seeds" ] || seeds=""
-    ( cd build-fuzz && "./fuzz_$name" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    # Inputs up to 64 KB (long single subtitles among them), and an input that takes more than
+    # a few seconds counts as a failure like a crash: a slow case must not come back unseen.
+    ( cd build-fuzz && "./fuzz_$name" -max_total_time="$fuzz_seconds" -max_len=65536 \
+        -timeout="$fuzz_input_seconds" -rss_limit_mb=2048 \
         -print_final_stats=1 "../$work" ${seeds:+"../$seeds"} >"fuzz_$name.log" 2>&1 ) &
     pids+=($!)
     names+=("$name")

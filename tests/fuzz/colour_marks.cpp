@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/candy_parse.h"
+#include "model/debug_log.h"
 #include "model/multi_format.h"
 #include "model/rainbow.h"
 #include "model/run_fixup.h"
@@ -43,8 +44,16 @@ std::string to_tags(const Subtitle& sub, SrtTagsRC& rc, Paint& carried) {
 
 }  // namespace
 
+// Inputs of tens of kilobytes make many diagnostic lines; writing them would take the time
+// meant for the code under test.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    set_debug_log_quiet(true);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 4096) return 0;
+    // Long subtitles are where time that is not linear shows; beyond this only the run slows.
+    if (size > 256 * 1024) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string ctext = text.c_str();  // what the readers see
 

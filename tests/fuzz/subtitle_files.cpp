@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "model/debug_log.h"
 #include "model/sub_list.h"
 #include "model/subtitle_doc.h"
 #include "model/subtitle_formats.h"
@@ -48,6 +49,13 @@ void round_trip(const std::string& text, SubtitleFileFormat format, CandyMode ca
 }
 
 }  // namespace
+
+// Inputs of tens of kilobytes make many diagnostic lines; writing them would take the time
+// meant for the code under test.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    set_debug_log_quiet(true);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* bytes = reinterpret_cast<const char*>(data);

@@ -9,8 +9,16 @@
 #include <string>
 
 #include "model/code_page.h"
+#include "model/debug_log.h"
 #include "model/string_helpers.h"
 #include "model/text_file_format.h"
+
+// Inputs of tens of kilobytes make many diagnostic lines; writing them would take the time
+// meant for the code under test.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    set_debug_log_quiet(true);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::unique_ptr<CodePage> utf8 = CodePage::open("UTF-8");

@@ -77,6 +77,14 @@ TEST(DebugLog, NullFormatWritesNothing) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+TEST(DebugLog, QuietSwitchSilencesEveryLineUntilRestored) {
+    EXPECT_FALSE(debug_log_quiet());  // off unless asked for
+    set_debug_log_quiet(true);
+    EXPECT_EQ(log_output("A::b", 4, "%s\n", "hidden"), "");
+    set_debug_log_quiet(false);
+    EXPECT_NE(log_output("A::b", 4, "%s\n", "shown").find("(A::b) shown"), std::string::npos);
+}
+
 TEST(DebugLog, OverflowBoundary) {
     const std::string warning =
         "LUMO DEBUG WARNING: msg buffer overflow, truncating output. (max size: 4096 < string "
