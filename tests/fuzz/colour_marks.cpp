@@ -68,9 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(!r.runs.empty() && r.runs.front().position == 0);
     }
 
+    // A long input goes through one format and candy mode, picked by its first byte, so that
+    // it stays within the per-input time limit under the sanitizers; short ones through all.
+    const bool long_input = size > 4096;
+    const int pick = size ? data[0] : 0;
     std::vector<SubList> lists;
     for (int format = FORMAT_TXT; format <= FORMAT_SRT; ++format) {
         for (int mode = CANDY_OFF; mode <= CANDY_STRICT; ++mode) {
+            if (long_input && (format != FORMAT_TXT + pick % 2 || mode != (pick / 2) % 4)) continue;
             SubList list;
             ParseOptions options;
             options.format = format;
@@ -99,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 check(SubtitleFormats::Parse(tags.c_str(), back, plain) == 0);
                 check_list(back);
             }
-            if (mode == CANDY_AUTO) lists.push_back(std::move(list));
+            if (mode == CANDY_AUTO || long_input) lists.push_back(std::move(list));
         }
     }
 
