@@ -4,6 +4,7 @@
 
 #include "model/candy_parse.h"
 #include "model/run_fixup.h"
+#include "model/sub_list.h"
 #include "model/subtitle.h"
 
 int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
@@ -31,23 +32,45 @@ int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     return 0;
 }
 
-bool CandyFormat::detect(SubList& list, ParseErrorList& errors) {
-    reset();
-    detecting = true;
-    const int result = apply(list, errors, true, false);
-    detecting = false;
-    // The colouring pass must not start in the colour the last subtitle ended with.
-    carried_color = initial_color;
-    if (result != 0) return false;
-    const std::int32_t n = subtitle_count;
+namespace {
+
+// The judgement from the counts of slots 0-2, for a list of n non-comment subtitles.
+bool enough_color_changes(const std::int32_t* counts, std::int32_t n) {
     const std::int32_t threshold = std::max(n / 20, 10);
     int hits = 0;
     std::int64_t sum = 0;
     for (int slot = 0; slot < 3; ++slot) {
-        if (color_counts[slot] >= threshold) ++hits;
-        sum += color_counts[slot];
+        if (counts[slot] >= threshold) ++hits;
+        sum += counts[slot];
     }
     return hits >= 2 && sum >= std::max(n / 10, 10);
+}
+
+}  // namespace
+
+bool CandyFormat::detect(SubList& list, ParseErrorList& errors) {
+    reset();
+    // The counts only grow along the list, so once they are enough for the whole list the
+    // rest of the walk cannot change the answer: a marked list is judged from its start.
+    std::int32_t n = 0;
+    for (const Subtitle& sub : list) {
+        if (!(sub.flags & SUB_COMMENT)) ++n;
+    }
+    detecting = true;
+    bool decided = false;
+    int result = 0;
+    for (Subtitle& sub : list) {
+        result = morph(sub, errors, true);
+        if (result != 0) break;
+        if (enough_color_changes(color_counts, n)) {
+            decided = true;
+            break;
+        }
+    }
+    detecting = false;
+    // The colouring pass must not start in the colour the last subtitle ended with.
+    carried_color = initial_color;
+    return result == 0 && (decided || enough_color_changes(color_counts, n));
 }
 
 void CandyFormat::reset() {

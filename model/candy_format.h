@@ -11,7 +11,8 @@ class CandyFormat : public SubMorph {
 public:
     int morph(Subtitle& sub, ParseErrorList& errors, bool dry) override;
     // True when at least two of the slots 0-2 change colour often enough. Leaves the carried
-    // colour at the initial colour, so a colouring pass after it starts afresh.
+    // colour at the initial colour, so a colouring pass after it starts afresh. The walk stops
+    // as soon as the answer is certain, so the counts may cover only the list's beginning.
     bool detect(SubList& list, ParseErrorList& errors) override;
     void reset() override;
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <iterator>
 
 #include "model/debug_log.h"
 #include "model/string_helpers.h"
@@ -422,8 +423,11 @@ CandyParseResult parse_with(CandyParseContext& ctx, const std::shared_ptr<HSBase
     }
     CandyParseResult result;
     result.end_color = ctx.current_color;
-    result.runs = std::move(ctx.runs);
-    result.edits.edits = std::move(ctx.edits.edits);
+    // The context's vectors keep their room for the next text; the result gets exactly what
+    // it holds (the runs stay in the subtitle, most of them two or three).
+    result.runs.assign(ctx.runs.begin(), ctx.runs.end());
+    result.edits.edits.assign(std::make_move_iterator(ctx.edits.edits.begin()),
+                              std::make_move_iterator(ctx.edits.edits.end()));
     ctx.runs.clear();
     ctx.edits.edits.clear();
     return result;

@@ -197,3 +197,49 @@ TEST(CandyFormat, RunsStayInOrderThroughTheBackslashCollapse) {
 }
 
 }  // namespace
+
+namespace {
+
+// Detection stops walking once the counts suffice for the whole list; its answer must be the
+// one a walk over every subtitle gives.
+TEST(CandyDetection, StoppingEarlyGivesTheFullWalksAnswer) {
+    static const char* const kTexts[] = {"*Ann: hi", "@Bob: yo", "+Eve: no", "plain", "(aside)",
+                                         "|3|x",     "#note",    "-dash",    "a. @b"};
+    std::uint64_t state = 11;
+    auto next = [&state](unsigned n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<unsigned>((state >> 33) % n);
+    };
+    int yes = 0;
+    for (int round = 0; round < 400; ++round) {
+        SubList list;
+        const int count = static_cast<int>(next(400));
+        const unsigned kinds = 1 + next(9);  // some lists use few kinds of text
+        for (int i = 0; i < count; ++i) {
+            const char* text = kTexts[next(kinds)];
+            list.append(make_sub(text, text[0] == '#' ? SUB_COMMENT : 0));
+        }
+        ParseErrorList errors;
+        CandyFormat full;
+        full.reset();
+        full.detecting = true;
+        ASSERT_EQ(full.apply(list, errors, true, false), 0);
+        const std::int32_t n = full.subtitle_count;
+        const std::int32_t threshold = std::max(n / 20, 10);
+        int hits = 0;
+        std::int64_t sum = 0;
+        for (int slot = 0; slot < 3; ++slot) {
+            hits += full.color_counts[slot] >= threshold;
+            sum += full.color_counts[slot];
+        }
+        const bool expected = hits >= 2 && sum >= std::max(n / 10, 10);
+        CandyFormat early;
+        ASSERT_EQ(early.detect(list, errors), expected) << "round " << round;
+        EXPECT_EQ(early.carried_color, 0);
+        yes += expected;
+    }
+    EXPECT_GT(yes, 20);  // both answers are exercised
+    EXPECT_LT(yes, 380);
+}
+
+}  // namespace
