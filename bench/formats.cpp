@@ -1,8 +1,17 @@
-// Loading (bytes to document, chain included) and saving (document to bytes) of generated
-// .srt and plain-text files; 100,000 subtitles make about 6 MB.
+// Loading (file to document, chain included) and saving (document to bytes) of generated
+// .srt and plain-text files; 100,000 subtitles make about 6 MB. Each load is also reported as
+// a ratio to a bare line-by-line reader of the same file, measured in the same iterations:
+// "vs_reader" is the reader's time over the load's (1 would be as fast as the reader), each
+// the fastest of its iterations.
 #include <benchmark/benchmark.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "model/subtitle_doc.h"
 #include "model/text_file_format.h"
@@ -38,19 +47,55 @@ std::string make_txt(size_t size) {
     return text;
 }
 
+// This thread's processor time: the machine may be shared, and both sides of the ratio must
+// be measured alike.
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The baseline: every line of the file read into a string of its own and kept.
+std::size_t read_lines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines.size();
+}
+
+// The generated file, written once where the benchmark can read it back.
+class TempFile {
+public:
+    explicit TempFile(const std::string& bytes) {
+        char name[] = "/tmp/lumo_bench_formats_XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0) close(fd);
+        path = name;
+        std::ofstream(path, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+    std::string path;
+};
+
 void load(benchmark::State& state, const std::string& bytes, CandyMode candy) {
+    const TempFile file(bytes);
+    // The fastest of the iterations on each side: the least disturbed by whatever else runs.
+    double reader_seconds = 1e30, load_seconds = 1e30;
     for (auto _ : state) {
+        const double t0 = thread_seconds();
+        benchmark::DoNotOptimize(read_lines(file.path));
+        const double t1 = thread_seconds();
         SubtitleDoc doc;
-        TextFileFormat form;
-        std::string text;
-        decode_text_file(bytes.data(), bytes.size(), form, text);
-        doc.text_form = form;
-        const int count =
-            doc.set_from_utf8(text.c_str(), "bench", ParseOptions{FORMAT_GUESS, candy});
+        const int count = doc.load_file(file.path.c_str(), ParseOptions{FORMAT_GUESS, candy});
         if (count <= 0) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(count);
+        reader_seconds = std::min(reader_seconds, t1 - t0);
+        load_seconds = std::min(load_seconds, thread_seconds() - t1);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    state.counters["vs_reader"] = reader_seconds / load_seconds;
 }
 
 void save(benchmark::State& state, const std::string& bytes) {
