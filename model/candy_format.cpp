@@ -9,7 +9,7 @@
 
 int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     if (sub.flags & SUB_COMMENT) return 0;
-    CandyParseResult r = CandyParse(sub.display_text, carried_color);
+    CandyParseResult r = CandyParse(sub.display_text, carried_color, !dry);
     if (detecting) {
         subtitle_count += 1;
         // From the first change away from the colour carried in, every colour run counts.

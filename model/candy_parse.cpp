@@ -121,11 +121,20 @@ ActionResult PHSet::fallback(const char* p, std::int32_t) {
 CandyParseContext::CandyParseContext(std::int32_t carried)
     : current_color(carried), restore_color(carried) {}
 
+namespace {
+
+void record_edit(CandyParseContext& ctx, std::int32_t at, std::int32_t length,
+                 const char* replacement = "") {
+    if (ctx.record_edits) ctx.edits.add(std::make_shared<SimpleMEdit>(at, length, replacement));
+}
+
+}  // namespace
+
 bool take_escape(std::int32_t offset, PHSet& state) {
     CandyParseContext* ctx = context_of(state);
     if (!ctx) return false;
     if (ctx->escape_position != -1 && ctx->escape_position == offset - 1) {
-        ctx->edits.add(std::make_shared<SimpleMEdit>(offset - 1, 1));
+        record_edit(*ctx, offset - 1, 1);
         ctx->escape_position = -1;
         return true;
     }
@@ -168,7 +177,7 @@ ActionResult phPaint::action(const char* p, std::int32_t offset, std::int32_t le
     }
     const std::int32_t color = n > INT32_MAX ? kDefaultColor : static_cast<std::int32_t>(n);
     ctx->runs.push_back(Paint::color_run(offset, color));
-    ctx->edits.add(std::make_shared<SimpleMEdit>(offset, length));
+    record_edit(*ctx, offset, length);
     ctx->current_color = color;
     return plain(length);
 }
@@ -204,7 +213,7 @@ ActionResult phDudeParenthMark::action(const char* p, std::int32_t offset, std::
     }
     ctx->current_color = slot;
     ctx->runs.push_back(Paint::color_run(offset, slot));
-    ctx->edits.add(std::make_shared<SimpleMEdit>(offset, 1));
+    record_edit(*ctx, offset, 1);
     ActionResult r = plain(2);
     r.pop = true;
     return r;
@@ -225,7 +234,7 @@ ActionResult phDudeMark::action(const char* p, std::int32_t offset, std::int32_t
     }
     ctx->current_color = slot;
     ctx->runs.push_back(Paint::color_run(offset, slot));
-    ctx->edits.add(std::make_shared<SimpleMEdit>(offset, 1, "-"));
+    record_edit(*ctx, offset, 1, "-");
     ActionResult r = plain(1);
     r.pop = true;
     r.push = ctx->after_mark_state;
@@ -248,7 +257,7 @@ ActionResult phParenthMark::action(const char* p, std::int32_t offset, std::int3
     group.expected_close = p[0] == '(' ? ')' : p[0] == '[' ? ']' : '}';
     group.delete_brackets = p[0] == '{';
     ctx->runs.push_back(Paint::color_run(offset, CANDY_BRACKET_SLOT));
-    if (group.delete_brackets) ctx->edits.add(std::make_shared<SimpleMEdit>(offset, 1));
+    if (group.delete_brackets) record_edit(*ctx, offset, 1);
     ctx->restore_color = ctx->current_color;
     ActionResult r = plain(1);
     r.pop = true;
@@ -273,7 +282,7 @@ ActionResult phEndParenthMark::action(const char* p, std::int32_t offset, std::i
         return inconsistent("phEndParenthMark::action", "not inside brackets.", p);
     }
     ctx->runs.push_back(Paint::color_run(offset + length, ctx->restore_color));
-    if (group->delete_brackets) ctx->edits.add(std::make_shared<SimpleMEdit>(offset, length));
+    if (group->delete_brackets) record_edit(*ctx, offset, length);
     ActionResult r = plain(length);
     r.pop = true;
     r.push = ctx->marks_state;
@@ -447,9 +456,14 @@ void drive_parser(const char* text, std::shared_ptr<PHSet> initial) {
 }
 
 CandyParseResult CandyParse(const std::string& text, std::int32_t carried_color) {
+    return CandyParse(text, carried_color, true);
+}
+
+CandyParseResult CandyParse(const std::string& text, std::int32_t carried_color, bool with_edits) {
     thread_local ParserKit kit;
     if (kit.busy) {
         CandyParseContext ctx(carried_color);
+        ctx.record_edits = with_edits;
         ctx.marks_state = std::make_shared<HSMarks>(&ctx);
         ctx.after_mark_state = std::make_shared<HSAfterDude>(&ctx);
         CandyParseResult result =
@@ -461,6 +475,7 @@ CandyParseResult CandyParse(const std::string& text, std::int32_t carried_color)
     }
     kit.busy = true;
     kit.reset(carried_color);
+    kit.context.record_edits = with_edits;
     CandyParseResult result = parse_with(kit.context, kit.base, text, carried_color);
     kit.busy = false;
     return result;

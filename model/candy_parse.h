@@ -152,6 +152,7 @@ struct CandyParseContext {
     std::int32_t restore_color;
     std::vector<Paint> runs;
     ComposedMEdit edits;
+    bool record_edits = true;  // false: only the runs and the colours are wanted
     std::shared_ptr<HSMarks> marks_state;
     std::shared_ptr<HSAfterDude> after_mark_state;
 };
@@ -170,3 +171,6 @@ bool take_escape(std::int32_t offset, PHSet& state);
 void drive_parser(const char* text, std::shared_ptr<PHSet> initial);
 
 CandyParseResult CandyParse(const std::string& text, std::int32_t carried_color);
+// The same without the edits (the result's edits stay empty), for a pass that only counts
+// colours: the runs and the end colour are those of the full parse.
+CandyParseResult CandyParse(const std::string& text, std::int32_t carried_color, bool with_edits);

@@ -141,3 +141,33 @@ TEST(CandyParse, InternalErrorsLogAndContinue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A counting pass parses without edits; its runs and end colour must be the full parse's.
+TEST(CandyParse, WithoutEditsGivesTheSameRunsAndColour) {
+    static const char* const kPieces[] = {"*",   "@",  "(",  ")",  "{",  "}", "[", "]",
+                                          "|3|", "||", "\\", ". ", "\n", "x", " ", "\xe2\x80\xa6 ",
+                                          "-"};
+    std::uint64_t state = 17;
+    auto next = [&state](unsigned n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<unsigned>((state >> 33) % n);
+    };
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int n = static_cast<int>(next(30)); n > 0; --n) text += kPieces[next(17)];
+        const int carried = static_cast<int>(next(8));
+        const CandyParseResult full = CandyParse(text, carried);
+        const CandyParseResult bare = CandyParse(text, carried, false);
+        ASSERT_EQ(bare.end_color, full.end_color) << text;
+        ASSERT_EQ(bare.runs.size(), full.runs.size()) << text;
+        for (std::size_t i = 0; i < full.runs.size(); ++i) {
+            ASSERT_EQ(bare.runs[i].position, full.runs[i].position) << text;
+            ASSERT_EQ(bare.runs[i].color, full.runs[i].color) << text;
+        }
+        EXPECT_TRUE(bare.edits.edits.empty());
+    }
+}
+
+}  // namespace
