@@ -95,6 +95,8 @@ public:
     void toggle_options_panel(Toggle mode);
     void toggle_recorder_panel(Toggle mode);
     void toggle_billboard_panel(Toggle mode);
+    // The network panel; "net-panel-visible" follows, so the next start shows it as left.
+    void toggle_net_panel(Toggle mode);
     // Shows the controls that the permission bits and the list's timing allow.
     void update_controls(bool redraw);
     // The row of control panels laid out again (with redraw: drawn).

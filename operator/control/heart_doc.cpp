@@ -294,6 +294,10 @@ void Heart::toggle_billboard_panel(Toggle mode) {
     prefs->bb_panel_visible = toggle_panel(DashSlot::BILLBOARD, mode) ? 1 : 0;
 }
 
+void Heart::toggle_net_panel(Toggle mode) {
+    prefs->net_panel_visible = toggle_panel(DashSlot::NET, mode) ? 1 : 0;
+}
+
 void Heart::update_controls(bool redraw) {
     dash_->apply_controls(plan_controls(network_->permissions(), doc->subs ? doc->subs->flags : 0));
     relayout_dash(redraw);

@@ -1,0 +1,38 @@
+#include "operator/panels/heart_commands.h"
+
+#include "operator/control/heart.h"
+
+FileCommands file_commands(Heart& h) {
+    Heart* p = &h;
+    FileCommands c;
+    c.open = [p] { p->clicked_open(); };
+    c.save = [p] { p->save_subtitles(); };
+    c.text_settings = [p] { p->toggle_font_panel(Toggle::FLIP); };
+    c.options = [p] { p->toggle_options_panel(Toggle::FLIP); };
+    c.net = [p] { p->toggle_net_panel(Toggle::FLIP); };
+    c.projector = [p] { p->toggle_billboard_panel(Toggle::FLIP); };
+    c.recorder = [p] { p->toggle_recorder_panel(Toggle::FLIP); };
+    c.relayout_dash = [p] { p->relayout_dash(true); };
+    return c;
+}
+
+SearchCommands search_commands(Heart& h) {
+    Heart* p = &h;
+    SearchCommands c;
+    c.search = [p](const char* needle, bool forward) { p->search(needle, forward); };
+    c.show_text = [p](const char* text) { p->show_subtitle(-1, text, true); };
+    c.go_to = [p](int index) { return p->set_cursor(index, true); };
+    return c;
+}
+
+EditCommands edit_commands(Heart& h) {
+    Heart* p = &h;
+    EditCommands c;
+    c.use = [p] { p->clicked_edit_use(); };
+    // Without an edited subtitle, "Use" only closes the editor: that is the cancel.
+    c.cancel = [p] {
+        p->edit_index = -1;
+        p->clicked_edit_use();
+    };
+    return c;
+}

@@ -1,0 +1,52 @@
+// Shared by the control-panel tests: a controller over a throw-away home, a window holding one
+// panel at its preferred size, and clicks on a widget's centre through the toolkit.
+#pragma once
+
+#include "tests/widgets/gui_helpers.h"
+
+#include <FL/Fl_Double_Window.H>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "operator/app/locale_name.h"
+#include "operator/control/heart.h"
+#include "operator/panels/control_panel.h"
+#include "tests/operator/temp_home.h"
+
+namespace panel_test {
+
+// A window of the panel's preferred size (at least w x h) holding the panel at (0, 0).
+inline Fl_Double_Window* window_for(ControlPanel* panel, int min_w = 0, int min_h = 0) {
+    int w = 0, h = 0;
+    panel->preferred_size(&w, &h);
+    w = std::max(w, min_w);
+    h = std::max(h, min_h);
+    Fl_Group::current(nullptr);
+    auto* win = new Fl_Double_Window(w, h);
+    win->end();
+    win->add(panel);
+    panel->resize(0, 0, w, h);
+    return win;
+}
+
+// Pushes and releases the left mouse button over the widget's centre.
+inline void click_on(Fl_Widget* w) {
+    Fl_Window* win = w->window();
+    lumo_test::click(win, w->x() + w->w() / 2, w->y() + w->h() / 2);
+}
+
+// Types text into the input the way the toolkit's keyboard events would leave it.
+inline void type_into(Fl_Widget* input, const char* text) {
+    Fl::focus(input);
+    Fl::e_text = const_cast<char*>(text);
+    Fl::e_length = static_cast<int>(std::strlen(text));
+    Fl::e_keysym = 'a';
+    Fl::e_state = 0;
+    Fl::handle(FL_KEYBOARD, input->window());
+    Fl::e_text = const_cast<char*>("");
+    Fl::e_length = 0;
+}
+
+}  // namespace panel_test
