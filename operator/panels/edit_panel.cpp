@@ -3,8 +3,8 @@
 #include "widgets/body_pack.h"
 #include "widgets/skin.h"
 
-EditPanel::EditPanel(const PanelContext& ctx, EditCommands commands)
-    : ControlPanel("EDIT", ctx.skin, 0, 0), commands_(std::move(commands)) {
+EditPanel::EditPanel(const PanelContext& ctx)
+    : ControlPanel("EDIT", ctx.skin, 0, 0), commands_(ctx.edit), focus_root_(ctx.focus_root) {
     outer = new BodyPack(true);
     outer->flags = BP_CROSS_FILL;
     outer->spacing = 5;
@@ -47,7 +47,7 @@ EditPanel::EditPanel(const PanelContext& ctx, EditCommands commands)
 void EditPanel::button_cb(Fl_Widget* w, void*) {
     auto* p = static_cast<EditPanel*>(brain_panel(w));
     if (!p) return;
-    const std::function<void()> focus = p->commands_.focus_root;
+    const std::function<void()> focus = p->focus_root_;
     if (w == p->use) {
         if (p->commands_.use) p->commands_.use();
     } else {

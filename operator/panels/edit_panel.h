@@ -14,15 +14,6 @@
 
 class BodyPack;
 
-// What the edit panel's buttons ask of the controller.
-struct EditCommands {
-    // Applies the edited text to the subtitle.
-    std::function<void()> use;
-    // Stops editing (the panel has emptied the editor already).
-    std::function<void()> cancel;
-    std::function<void()> focus_root;
-};
-
 class EditPanel : public ControlPanel, public EditPart {
 public:
     LumoButton* use;
@@ -32,7 +23,7 @@ public:
     BodyPack* button_column;
     BodyPack* editor_frame;
 
-    EditPanel(const PanelContext& ctx, EditCommands commands);
+    EditPanel(const PanelContext& ctx);
 
     // EditPart: the editor's whole content (null empties it); the cursor goes to the start.
     void set_text(const char* text) override;
@@ -43,5 +34,6 @@ public:
 
 private:
     EditCommands commands_;
+    std::function<void()> focus_root_;
     static void button_cb(Fl_Widget* w, void*);
 };

@@ -23,11 +23,14 @@ void FileMoreButton::state_changed(int new_state) {
     panel_->show_more(new_state != 0);
     const FileCommands& c = panel_->commands();
     if (c.relayout_dash) c.relayout_dash();
-    if (c.focus_root) c.focus_root();
+    if (panel_->focus_root()) panel_->focus_root()();
 }
 
-FilePanel::FilePanel(const PanelContext& ctx, FileCommands commands)
-    : ControlPanel("FILE", ctx.skin, 0, 0), commands_(std::move(commands)), prefs_(ctx.prefs) {
+FilePanel::FilePanel(const PanelContext& ctx)
+    : ControlPanel("FILE", ctx.skin, 0, 0),
+      commands_(ctx.file),
+      focus_root_(ctx.focus_root),
+      prefs_(ctx.prefs) {
     open = new LumoButton(0, 0, tr(ctx, "Open Subtitles"));
     save = new LumoButton(0, 0, tr(ctx, "Save Subtitles"));
     quit = new LumoButton(0, 0, tr(ctx, "Quit"));
@@ -105,8 +108,9 @@ void FilePanel::button_cb(Fl_Widget* w, void*) {
     if (w == p->projector) command = &c.projector;
     if (w == p->recorder) command = &c.recorder;
     // The command may rebuild or delete the panel (quitting): copy what runs after it.
-    const std::function<void()> focus = c.focus_root;
-    if (command && *command) (*command)();
+    const std::function<void()> run = command ? *command : nullptr;
+    const std::function<void()> focus = p->focus_root_;
+    if (run) run();
     if (focus) focus();
 }
 
@@ -114,7 +118,7 @@ void FilePanel::spaces_cb(Fl_Widget* w, void*) {
     auto* p = static_cast<FilePanel*>(brain_panel(w));
     if (!p) return;
     if (p->prefs_) p->prefs_->with_spaces = p->spaces->value() ? 1 : 0;
-    if (p->commands_.focus_root) p->commands_.focus_root();
+    if (p->focus_root_) p->focus_root_();
 }
 
 void FilePanel::set_enabled(unsigned mask, bool on) {

@@ -15,22 +15,6 @@
 
 class Prefs;
 
-// What the file panel's buttons ask of the controller.
-struct FileCommands {
-    std::function<void()> open;
-    std::function<void()> save;
-    std::function<void()> quit;
-    std::function<void()> text_settings;
-    std::function<void()> options;
-    // Flips the network panel and stores its new visibility.
-    std::function<void()> net;
-    std::function<void()> projector;
-    std::function<void()> recorder;
-    // The row laid out again and drawn (after "+" / "-").
-    std::function<void()> relayout_dash;
-    std::function<void()> focus_root;
-};
-
 class FilePanel;
 
 // "+" (state 0) and "-" (state 1): shows or hides the file panel's second row.
@@ -59,7 +43,7 @@ public:
     EnableSet enables;
     bool second_row_shown = false;
 
-    FilePanel(const PanelContext& ctx, FileCommands commands);
+    FilePanel(const PanelContext& ctx);
 
     void set_enabled(unsigned mask, bool on) override;
     // Shows or hides net, projector, save and recorder; save only while the permissions allow.
@@ -68,9 +52,11 @@ public:
     bool preferred_size(int* w, int* h) override;
 
     const FileCommands& commands() const { return commands_; }
+    const std::function<void()>& focus_root() const { return focus_root_; }
 
 private:
     FileCommands commands_;
+    std::function<void()> focus_root_;
     Prefs* prefs_;
     bool save_allowed_ = true;
     // In column order: open, options, quit, text settings, spaces, more, then the second row.

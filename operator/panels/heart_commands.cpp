@@ -7,6 +7,7 @@ FileCommands file_commands(Heart& h) {
     FileCommands c;
     c.open = [p] { p->clicked_open(); };
     c.save = [p] { p->save_subtitles(); };
+    c.quit = [p] { p->ask_quit(); };
     c.text_settings = [p] { p->toggle_font_panel(Toggle::FLIP); };
     c.options = [p] { p->toggle_options_panel(Toggle::FLIP); };
     c.net = [p] { p->toggle_net_panel(Toggle::FLIP); };

@@ -35,6 +35,38 @@ struct InfoCommands {
     std::function<void()> candy_panel;
 };
 
+// What the file panel's buttons ask of the controller.
+struct FileCommands {
+    std::function<void()> open;
+    std::function<void()> save;
+    std::function<void()> quit;
+    std::function<void()> text_settings;
+    std::function<void()> options;
+    // Flips the network panel and stores its new visibility.
+    std::function<void()> net;
+    std::function<void()> projector;
+    std::function<void()> recorder;
+    // The row laid out again and drawn (after "+" / "-").
+    std::function<void()> relayout_dash;
+};
+
+// What the search panel asks of the controller.
+struct SearchCommands {
+    std::function<void(const char* needle, bool forward)> search;
+    // Shows the text as free text and sends it.
+    std::function<void(const char* text)> show_text;
+    // Puts the cursor at index and hides what is shown; false when the index is refused.
+    std::function<bool(int index)> go_to;
+};
+
+// What the edit panel's buttons ask of the controller.
+struct EditCommands {
+    // Applies the edited text to the subtitle.
+    std::function<void()> use;
+    // Stops editing (the panel has emptied the editor already).
+    std::function<void()> cancel;
+};
+
 struct PanelContext {
     Skin* skin = nullptr;             // may be null: nothing is styled
     Prefs* prefs = nullptr;           // never null for a built tree
@@ -45,6 +77,9 @@ struct PanelContext {
     ClickCommands click;
     BillboardCommands billboard;
     InfoCommands info;
+    FileCommands file;
+    SearchCommands search;
+    EditCommands edit;
 };
 
 // The text in the context's language.

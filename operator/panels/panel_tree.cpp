@@ -9,8 +9,11 @@
 #include "model/sub_list.h"
 #include "operator/app/prefs.h"
 #include "operator/panels/billboard_panel.h"
+#include "operator/panels/edit_panel.h"
+#include "operator/panels/file_panel.h"
 #include "operator/panels/info_panel.h"
 #include "operator/panels/net_panel.h"
+#include "operator/panels/search_panel.h"
 #include "operator/panels/sub_click_panel.h"
 #include "operator/panels/sub_list_panel.h"
 #include "operator/panels/title_panel.h"
@@ -73,7 +76,7 @@ bool billboard_panel_at_start(const Prefs& p) {
 const std::vector<DashEntry>& dash_table() {
     // A slot whose panel this build does not have yet names no factory and stays empty.
     static const std::vector<DashEntry> table = {
-        {DashSlot::FILES, nullptr, STYLE_PANEL_BACKGROUND, nullptr},
+        {DashSlot::FILES, make<FilePanel>, STYLE_PANEL_BACKGROUND, nullptr},
         {DashSlot::OPTIONS, nullptr, STYLE_OPTIONS_PANEL_FRAME, hidden_at_start},
         {DashSlot::FONT, nullptr, STYLE_FONT_PANEL_FRAME, hidden_at_start},
         {DashSlot::CANDY, nullptr, STYLE_CANDY_PANEL_FRAME, hidden_at_start},
@@ -83,8 +86,8 @@ const std::vector<DashEntry>& dash_table() {
         {DashSlot::PLAYER, nullptr, 0, nullptr},
         {DashSlot::CLICK, make<SubClickPanel>, STYLE_PANEL_BACKGROUND, nullptr},
         {DashSlot::RECORDER, nullptr, STYLE_RECORDER_PANEL_FRAME, hidden_at_start},
-        {DashSlot::SEARCH, nullptr, STYLE_PANEL_BACKGROUND, nullptr},
-        {DashSlot::EDIT, nullptr, 0, hidden_at_start},
+        {DashSlot::SEARCH, make<SearchPanel>, STYLE_PANEL_BACKGROUND, nullptr},
+        {DashSlot::EDIT, make<EditPanel>, 0, hidden_at_start},
         {DashSlot::INFO, make<InfoPanel>, 0, nullptr},
     };
     return table;

@@ -34,8 +34,8 @@ const char* SearchPanel::star_text(const char* current) {
     return current && std::strcmp(current, kMarkedNeedle) == 0 ? "" : kMarkedNeedle;
 }
 
-SearchPanel::SearchPanel(const PanelContext& ctx, SearchCommands commands)
-    : ControlPanel("SEARCH", ctx.skin, 0, 0), commands_(std::move(commands)) {
+SearchPanel::SearchPanel(const PanelContext& ctx)
+    : ControlPanel("SEARCH", ctx.skin, 0, 0), commands_(ctx.search), focus_root_(ctx.focus_root) {
     outer = new BodyPack(false);
     outer->flags = BP_CROSS_FILL;
     outer->spacing = 5;
@@ -97,7 +97,7 @@ void SearchPanel::clicked(Fl_Widget* b) {
     const SearchCommands& c = commands_;
     if (b == find || b == find_back) {
         if (c.search) c.search(text->value(), b == find);
-        if (c.focus_root) c.focus_root();
+        if (focus_root_) focus_root_();
     } else if (b == star) {
         text->value(star_text(text->value()));
     } else if (b == show_text) {
@@ -106,7 +106,7 @@ void SearchPanel::clicked(Fl_Widget* b) {
         int index = 0;
         if (!parse_go_to(text->value(), index) || !c.go_to || !c.go_to(index)) return;
         text->value("");
-        if (c.focus_root) c.focus_root();
+        if (focus_root_) focus_root_();
     }
 }
 

@@ -12,16 +12,6 @@
 
 class BodyPack;
 
-// What the search panel asks of the controller.
-struct SearchCommands {
-    std::function<void(const char* needle, bool forward)> search;
-    // Shows the text as free text and sends it.
-    std::function<void(const char* text)> show_text;
-    // Puts the cursor at index and hides what is shown; false when the index is refused.
-    std::function<bool(int index)> go_to;
-    std::function<void()> focus_root;
-};
-
 class SearchPanel : public ControlPanel {
 public:
     BodyPack* outer;
@@ -34,7 +24,7 @@ public:
     LumoButton* show_text;
     LumoButton* go_to;
 
-    SearchPanel(const PanelContext& ctx, SearchCommands commands);
+    SearchPanel(const PanelContext& ctx);
 
     // "Go to #": the typed number as a list index (numbers count from 1; 0 and negative
     // numbers stand as they are). False for an empty text, one that does not begin with a
@@ -49,5 +39,6 @@ public:
 
 private:
     SearchCommands commands_;
+    std::function<void()> focus_root_;
     static void button_cb(Fl_Widget* w, void*);
 };

@@ -7,6 +7,7 @@
 #include "operator/app/prefs.h"
 #include "operator/control/heart.h"
 #include "operator/control/net_link.h"
+#include "operator/panels/heart_commands.h"
 #include "operator/panels/panel_tree.h"
 #include "operator/windows/root_parts.h"
 
@@ -44,6 +45,9 @@ PanelContext make_panel_context(Heart& h, Skin* skin) {
     for (const DashEntry& e : dash_table())
         if (e.slot == DashSlot::CANDY && e.make)
             ctx.info.candy_panel = [p] { p->toggle_candy_panel(Toggle::FLIP); };
+    ctx.file = file_commands(h);
+    ctx.search = search_commands(h);
+    ctx.edit = edit_commands(h);
     return ctx;
 }
 

@@ -6,6 +6,7 @@
 #include "operator/app/prefs.h"
 #include "operator/control/heart.h"
 #include "operator/panels/billboard_panel.h"
+#include "operator/panels/edit_panel.h"
 #include "operator/panels/panel_tree.h"
 #include "operator/panels/sub_list_panel.h"
 #include "operator/panels/title_panel.h"
@@ -27,6 +28,8 @@ RootParts::RootParts(Heart& h, TotalPanel& root, const LangTable* lang)
     c.set_cursor = [p](int index) { p->set_cursor(index, true); };
     heart_.set_dash_part(this);
     heart_.set_question_part(this);
+    edit_ = dynamic_cast<EditPanel*>(root_.main->dash->panel(DashSlot::EDIT));
+    if (edit_) heart_.set_edit_part(edit_);
     root_.key_handler = [h = &heart_](int event) { return h->handle_key(event); };
     root_.title->clicked = [h = &heart_](int button) {
         if (button == FL_LEFT_MOUSE)
@@ -45,6 +48,7 @@ RootParts::~RootParts() {
     heart_.leave(static_cast<const TitlePart*>(this));
     heart_.leave(static_cast<const DashPart*>(this));
     heart_.leave(static_cast<const QuestionPart*>(this));
+    if (edit_) heart_.leave(static_cast<const EditPart*>(edit_));
 }
 
 void RootParts::set_text(const char* text, const PaintList* runs) {

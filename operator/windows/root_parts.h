@@ -10,6 +10,7 @@
 #include "operator/control/question_part.h"
 #include "operator/control/title_part.h"
 
+class EditPanel;
 class Heart;
 class LangTable;
 class TotalPanel;
@@ -58,4 +59,5 @@ private:
     TotalPanel& root_;
     const LangTable* lang_;
     List list_;
+    EditPanel* edit_ = nullptr;  // the row's editor, serving the edit part while it exists
 };

@@ -32,9 +32,9 @@ TEST_F(FilePanelTest, PlusShowsTheSecondRowAndMinusHidesIt) {
     FakeParts parts;
     parts.install(h);
     int relayouts = 0;
-    FileCommands c = file_commands(h);
-    c.relayout_dash = [&] { ++relayouts; };
-    auto* p = new FilePanel(PanelContext{&skin, h.prefs, h.lang}, c);
+    PanelContext ctx = panel_test::context(h, &skin);
+    ctx.file.relayout_dash = [&] { ++relayouts; };
+    auto* p = new FilePanel(ctx);
     Fl_Double_Window* win = window_for(p);
     lumo_test::show_and_draw(win);
     EXPECT_STREQ(p->name, "FILE");
@@ -71,7 +71,10 @@ TEST_F(FilePanelTest, PlusShowsTheSecondRowAndMinusHidesIt) {
 
 TEST_F(FilePanelTest, PermissionsHideOpenSaveAndSpacesThroughEveryRelayout) {
     Heart h(&locale);
-    auto* p = new FilePanel(PanelContext{&skin, h.prefs, h.lang}, FileCommands{});
+    PanelContext bare;  // no commands
+    bare.skin = &skin;
+    bare.prefs = h.prefs;
+    auto* p = new FilePanel(bare);
     Fl_Double_Window* win = window_for(p);
     p->set_enabled(3, false);
     p->set_enabled(4, false);
@@ -104,7 +107,7 @@ TEST_F(FilePanelTest, NetFlipsTheNetworkPanelAndTheNextStartKeepsIt) {
         Heart h(&locale);
         FakeParts parts;
         parts.install(h);
-        auto* p = new FilePanel(PanelContext{&skin, h.prefs, h.lang}, file_commands(h));
+        auto* p = new FilePanel(panel_test::context(h, &skin));
         p->show_more(true);
         Fl_Double_Window* win = window_for(p);
         lumo_test::show_and_draw(win);
@@ -125,7 +128,7 @@ TEST_F(FilePanelTest, SpacesUncheckedIsStoredAndRestored) {
     {
         Heart h(&locale);
         ASSERT_EQ(h.prefs->with_spaces, 1) << "checked on a first start";
-        auto* p = new FilePanel(PanelContext{&skin, h.prefs, h.lang}, file_commands(h));
+        auto* p = new FilePanel(panel_test::context(h, &skin));
         Fl_Double_Window* win = window_for(p);
         lumo_test::show_and_draw(win);
         EXPECT_EQ(p->spaces->value(), 1);
@@ -136,7 +139,7 @@ TEST_F(FilePanelTest, SpacesUncheckedIsStoredAndRestored) {
     }
     EXPECT_EQ(settings_value(read_file(home.settings_file()), "with-spaces"), "0");
     Heart again(&locale);
-    auto* p = new FilePanel(PanelContext{&skin, again.prefs, again.lang}, file_commands(again));
+    auto* p = new FilePanel(panel_test::context(again, &skin));
     EXPECT_EQ(p->spaces->value(), 0);
     delete p;
 }
@@ -145,7 +148,7 @@ TEST_F(FilePanelTest, ButtonsReachTheirControllerOperations) {
     Heart h(&locale);
     FakeParts parts;
     parts.install(h);
-    auto* p = new FilePanel(PanelContext{&skin, h.prefs, h.lang}, file_commands(h));
+    auto* p = new FilePanel(panel_test::context(h, &skin));
     p->show_more(true);
     Fl_Double_Window* win = window_for(p);
     lumo_test::show_and_draw(win);

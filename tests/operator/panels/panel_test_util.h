@@ -13,9 +13,23 @@
 #include "operator/app/locale_name.h"
 #include "operator/control/heart.h"
 #include "operator/panels/control_panel.h"
+#include "operator/panels/heart_commands.h"
+#include "operator/panels/panel_context.h"
 #include "tests/operator/temp_home.h"
 
 namespace panel_test {
+
+// The panels' context with every command bound to the controller.
+inline PanelContext context(Heart& h, Skin* skin) {
+    PanelContext ctx;
+    ctx.skin = skin;
+    ctx.prefs = h.prefs;
+    ctx.lang = h.lang;
+    ctx.file = file_commands(h);
+    ctx.search = search_commands(h);
+    ctx.edit = edit_commands(h);
+    return ctx;
+}
 
 // A window of the panel's preferred size (at least w x h) holding the panel at (0, 0).
 inline Fl_Double_Window* window_for(ControlPanel* panel, int min_w = 0, int min_h = 0) {

@@ -7,6 +7,7 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Input.H>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -141,26 +142,42 @@ TEST_F(TreeTest, TableBuildsItsPanelsInTheirSlots) {
         Fl_Group::current(nullptr);
         DashPanel dash(ctx());
         // The slots this build fills, in row order; the others stay empty.
-        const DashSlot built[] = {DashSlot::BILLBOARD, DashSlot::CLICK, DashSlot::INFO};
-        ASSERT_EQ(dash.children(), 3);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(dash.child(i), dash.panel(built[i])) << i;
-        EXPECT_EQ(dash.panel(DashSlot::FILES), nullptr);
+        const DashSlot built[] = {DashSlot::FILES,  DashSlot::BILLBOARD, DashSlot::CLICK,
+                                  DashSlot::SEARCH, DashSlot::EDIT,      DashSlot::INFO};
+        const int n = static_cast<int>(sizeof built / sizeof built[0]);
+        ASSERT_EQ(dash.children(), n);
+        for (int i = 0; i < n; ++i) EXPECT_EQ(dash.child(i), dash.panel(built[i])) << i;
         EXPECT_EQ(dash.panel(DashSlot::PLAYER), nullptr);
+        EXPECT_STREQ(dash.panel(DashSlot::FILES)->name, "FILE");
         EXPECT_STREQ(dash.panel(DashSlot::CLICK)->name, "SUBCLICK");
+        EXPECT_STREQ(dash.panel(DashSlot::SEARCH)->name, "SEARCH");
+        EXPECT_STREQ(dash.panel(DashSlot::EDIT)->name, "EDIT");
         EXPECT_STREQ(dash.panel(DashSlot::INFO)->name, "INFO");
         EXPECT_EQ(dash.panel(DashSlot::BILLBOARD)->visible() != 0, c.billboard_shown);
         EXPECT_TRUE(dash.panel(DashSlot::CLICK)->visible());
+        EXPECT_FALSE(dash.panel(DashSlot::EDIT)->visible()) << "until a subtitle is edited";
         // The table's styles: the billboard panel's blue frame, the clicking panel's black.
         EXPECT_EQ(dash.panel(DashSlot::BILLBOARD)->color(), skin.billboard_panel_frame->color);
         EXPECT_EQ(dash.panel(DashSlot::CLICK)->box(), skin.panel_background->box);
         // Switching off bit 0 hides the clicking panel: it is the set's first member.
         dash.set_enabled(1, false);
         EXPECT_FALSE(dash.panel(DashSlot::CLICK)->visible());
-        // 288 + 256 (when shown) + 144 with 10 between neighbours, 96 high at size 16.
+        // The visible panels' widths with 10 between neighbours (the billboard panel 256 when
+        // shown, the information panel 144 at size 16).
+        int expected = -10, tallest = 0;
+        for (int i = 0; i < n; ++i) {
+            ControlPanel* p = dash.panel(built[i]);
+            if (!p->visible()) continue;
+            int pw = 0, ph = 0;
+            p->preferred_size(&pw, &ph);
+            expected += pw + 10;
+            tallest = std::max(tallest, ph);
+        }
         int w = 0, h = 0;
         dash.preferred_size(&w, &h);
-        EXPECT_EQ(w, c.billboard_shown ? 256 + 144 + 10 : 144) << "the clicking panel is off";
-        EXPECT_EQ(h, 96);
+        EXPECT_EQ(w, expected) << "the clicking panel is off";
+        EXPECT_EQ(h, tallest);
+        EXPECT_GE(h, 96);
     }
 }
 

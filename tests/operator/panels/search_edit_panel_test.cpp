@@ -73,7 +73,7 @@ protected:
 };
 
 TEST_F(SearchEditTest, FindStarShowAndGoToFollowTheTable) {
-    auto* p = new SearchPanel(PanelContext{&skin, h.prefs, h.lang}, search_commands(h));
+    auto* p = new SearchPanel(panel_test::context(h, &skin));
     Fl_Double_Window* win = window_for(p);
     lumo_test::show_and_draw(win);
     EXPECT_STREQ(p->name, "SEARCH");
@@ -132,7 +132,7 @@ TEST_F(SearchEditTest, FindStarShowAndGoToFollowTheTable) {
 }
 
 TEST_F(SearchEditTest, UseAppliesTheEditAndCancelLeavesTheSubtitle) {
-    auto* p = new EditPanel(PanelContext{&skin, h.prefs, h.lang}, edit_commands(h));
+    auto* p = new EditPanel(panel_test::context(h, &skin));
     h.set_edit_part(p);
     Fl_Double_Window* win = window_for(p);
     lumo_test::show_and_draw(win);
