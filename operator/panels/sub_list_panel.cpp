@@ -63,6 +63,9 @@ SubListPanel::SubListPanel(Skin* s, const Fl_Color* candy_settings, int w, int h
     scrollbar->slider(FL_PLASTIC_UP_FRAME);
     scrollbar->visible_focus(0);
     end();
+    // The layout places the rows, the scrollbar and the indicator; scaling them with the
+    // group (from a start that may be 0 x 0) would only get in its way.
+    resizable(nullptr);
 
     fl_font(font, size);
     start_width = text_width("-00:00:00.000|");
@@ -83,8 +86,9 @@ SubListPanel::~SubListPanel() {
 
 void SubListPanel::set_document(SubList* l, int first) {
     list = l;
-    first_index = visible_first(first, list ? list->count() : 0);
-    placed.clear();
+    // Laid out at once: the rows still hold copies of the old document, and an empty one
+    // brings no cursor move that would hide them.
+    set_first(first);
 }
 
 void SubListPanel::set_first(int index) {

@@ -46,7 +46,8 @@ public:
     std::vector<RowPlace> placed;              // where the last layout put the rows
     SubListCommands commands;
 
-    // A new current list: the view shows it from first (an empty list has no top row).
+    // A new current list: the view shows it from first (an empty list has no top row), laid
+    // out and redrawn.
     void set_document(SubList* list, int first);
     // The top row becomes subtitle index (the cursor); rows, scrollbar and a redraw follow.
     void set_first(int index);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "model/sub_list.h"
@@ -114,7 +115,8 @@ TEST(HeartRoot, QuestionOpensInsideTheMainWindow) {
     auto* win = new Fl_Double_Window(800, 600);
     auto* root = new TotalPanel(make_panel_context(h, &skin), 800, 600);
     win->end();
-    RootParts parts(h, *root, h.lang);
+    // Leaves before the window goes: it unhooks itself from the root panel.
+    auto parts = std::make_unique<RootParts>(h, *root, h.lang);
     root->relayout();
     win->show();
     Fl::flush();
@@ -122,6 +124,7 @@ TEST(HeartRoot, QuestionOpensInsideTheMainWindow) {
     EXPECT_EQ(h.ask("Attention!", "Sure?", "#0 No|#7 Yes"), 7);
     EXPECT_TRUE(root->active());
     EXPECT_EQ(win->children(), 1) << "the question window is gone";
+    parts.reset();
     delete win;
 }
 
