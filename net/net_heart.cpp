@@ -30,9 +30,7 @@ public:
     }
     void ConnectionStateChanged(std::int32_t s) override {
         const std::uint64_t from = id;
-        postTo(poster, self, [from, s](NetHeart& h) {
-            if (h.ownsClient(from)) h.connectionStateChanged(s);
-        });
+        postTo(poster, self, [from, s](NetHeart& h) { h.nodeStateChanged(from, s); });
     }
     void SetSubtitles(const std::string& text) override {
         const std::uint64_t from = id;
@@ -212,6 +210,7 @@ bool NetHeart::createClient() {
     nodeRelay = std::move(relay);
     client = std::move(made);
     clientId = id;
+    clientRank = 0;
     return true;
 }
 
@@ -350,6 +349,18 @@ void NetHeart::remotePlayerState(std::uint64_t id, const PlayerState& s) {
     remoteNumber = -1;
     remoteText.clear();
     hasRemoteText = false;
+}
+
+void NetHeart::nodeStateChanged(std::uint64_t id, std::int32_t s) {
+    if (!ownsClient(id)) return;
+    // A node's reports come from several threads (connecting from its I/O thread, connected
+    // and the end from its receive thread, disconnecting from the caller's), so they may
+    // arrive out of order. One node only goes forward: connecting, connected, disconnecting,
+    // disconnected; a report behind the furthest one heard is stale.
+    const int rank = s == CON_DISCONNECTED ? 4 : s;
+    if (rank < clientRank) return;
+    clientRank = rank;
+    connectionStateChanged(s);
 }
 
 void NetHeart::connectionStateChanged(std::int32_t s) {

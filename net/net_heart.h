@@ -112,6 +112,7 @@ private:
     void remoteSubtitle(std::uint64_t id, std::int32_t number, const std::string& text,
                         const NetTime& arrived);
     void remotePlayerState(std::uint64_t id, const PlayerState& s);
+    void nodeStateChanged(std::uint64_t id, std::int32_t s);
     void connectionStateChanged(std::int32_t s);
     void receivedSubtitles(std::uint64_t id, const std::string& text);
     void receivedPerms(std::uint64_t id, std::uint32_t bits);
@@ -130,6 +131,7 @@ private:
     std::unique_ptr<NodeRelay> nodeRelay;
     std::unique_ptr<NetNode> client;
     std::uint64_t clientId = 0;
+    int clientRank = 0;  // the furthest state the node reported (disconnected furthest)
     std::unique_ptr<DrillRelay> drillRelay;
     std::unique_ptr<NetTunnel> drill;
     std::uint64_t drillId = 0;

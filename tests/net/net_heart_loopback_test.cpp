@@ -84,8 +84,9 @@ TEST(NetHeartLoopback, TheDriversShowReachesEveryFollowerAndTheDelayHoldsItBack)
     }));
 
     driver.rig.net->Disconnect(false);
-    EXPECT_TRUE(pump_all(all, [&] { return driver.rig.net->GetState() == CON_DISCONNECTED; }));
+    const bool left = pump_all(all, [&] { return driver.rig.net->GetState() == CON_DISCONNECTED; });
     const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(left) << log;
     EXPECT_EQ(log.find("secret-pw"), std::string::npos) << log;
 }
 

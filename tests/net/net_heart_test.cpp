@@ -364,6 +364,32 @@ TEST(NetHeartReconnect, ALostConnectionComesBackEverySecondUntilTheOperatorDisco
     EXPECT_EQ(rig.net->GetPerms(), PERMS_OFFLINE);
 }
 
+TEST(NetHeartReports, ANodesStatesArrivingOutOfOrderNeverGoBack) {
+    // The node reports from several threads: "connecting" may come after "connected", and
+    // "disconnecting" after the end.
+    NetRig rig;
+    rig.net->Connect("127.0.0.1", "desk", "pw", "Hall");
+    rig.nodes.last().ConnectionStateChanged(2);
+    rig.nodes.last().SetPerms(0);
+    rig.nodes.last().ConnectionStateChanged(1);
+    rig.poster.run();
+    EXPECT_EQ(rig.net->GetState(), CON_CONNECTED);
+    EXPECT_EQ(rig.net->GetPerms(), 0u);
+    rig.net->Disconnect(false);
+    rig.nodes.last().ConnectionStateChanged(0);
+    rig.nodes.last().ConnectionStateChanged(3);
+    rig.poster.run();
+    EXPECT_EQ(rig.net->GetState(), CON_DISCONNECTED);
+    rig.online(0);
+    // A new node starts from connecting again.
+    rig.nodes.last().ConnectionStateChanged(0);
+    rig.poster.run();
+    rig.timers.advance(1000);
+    rig.nodes.last().ConnectionStateChanged(1);
+    rig.poster.run();
+    EXPECT_EQ(rig.net->GetState(), CON_CONNECTING);
+}
+
 TEST(NetHeartReconnect, NeverBeforeAConnectionWasEstablished) {
     NetRig rig;
     rig.net->Connect("127.0.0.1", "desk", "pw", "Hall");
