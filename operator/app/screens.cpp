@@ -4,6 +4,7 @@
 #include <FL/x.H>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -41,9 +42,17 @@ int ToolkitScreens::count() {
 
 ScreenRect ToolkitScreens::work_area(int n) {
     if (n < 0 || n >= count()) n = 0;
-    ScreenRect r;
-    Fl::screen_work_area(r.x, r.y, r.w, r.h, n);
-    return r;
+    ScreenRect screen;
+    Fl::screen_xywh(screen.x, screen.y, screen.w, screen.h, n);
+    // The toolkit may answer with the desktop's work area (that of the first screen) for
+    // every screen: keep only what lies on screen n, and the whole screen when nothing does.
+    ScreenRect work;
+    Fl::screen_work_area(work.x, work.y, work.w, work.h, n);
+    const int x0 = std::max(screen.x, work.x), y0 = std::max(screen.y, work.y);
+    const int x1 = std::min(screen.x + screen.w, work.x + work.w);
+    const int y1 = std::min(screen.y + screen.h, work.y + work.h);
+    if (x1 <= x0 || y1 <= y0) return screen;
+    return ScreenRect{x0, y0, x1 - x0, y1 - y0};
 }
 
 int ToolkitScreens::under_mouse() {

@@ -1,5 +1,7 @@
 #include "operator/windows/billboard_window.h"
 
+#include <FL/Fl.H>
+
 #include "operator/app/prefs.h"
 #include "operator/control/heart.h"
 #include "operator/panels/title_panel.h"
@@ -7,6 +9,13 @@
 #include "widgets/skin.h"
 
 namespace {
+
+// Full screen on the screen the window lies on (the toolkit alone may pick the first).
+void go_fullscreen(Fl_Window* w) {
+    const int n = Fl::screen_num(w->x(), w->y(), w->w(), w->h());
+    w->fullscreen_screens(n, n, n, n);
+    w->fullscreen();
+}
 
 void billboard_cb(Fl_Widget*, void* data) {
     static_cast<Heart*>(data)->set_billboard_shown(false, true);
@@ -24,7 +33,7 @@ BBWindow::BBWindow(Heart& h, Skin* skin, const ScreenRect& r, bool full, bool to
     callback(billboard_cb, &h);
     title->restyle();
     show();
-    if (full) fullscreen();
+    if (full) go_fullscreen(this);
 }
 
 BBWindow::~BBWindow() {
@@ -82,7 +91,7 @@ bool BillboardWindows::fullscreen() const {
 void BillboardWindows::set_fullscreen(bool on) {
     if (!window_) return;
     if (on && !window_->fullscreen_active())
-        window_->fullscreen();
+        go_fullscreen(window_);
     else if (!on && window_->fullscreen_active())
         window_->fullscreen_off();
 }
