@@ -99,6 +99,8 @@ TEST(Heart, CommandLineReplacesNetworkSettingsStoredAtExit) {
         EXPECT_EQ(h.prefs->net_default_pwd, "n3w-secret");
         EXPECT_EQ(h.prefs->protocol, 1);
         EXPECT_EQ(h.prefs->fullscreen, 0);
+        // The bare argument is opened once the first window is up.
+        EXPECT_EQ(h.start_files, std::vector<std::string>{"ignored.txt"});
     }
     const std::string text = read_file(home.settings_file());
     EXPECT_EQ(settings_value(text, "net-default-server"), "new.example:9876");

@@ -54,6 +54,22 @@ TEST(ProgramWindow, WelcomeKeysAndTheQuitQuestion) {
     EXPECT_EQ(settings_value(text, "bb-visible"), "0");
 }
 
+TEST(ProgramWindow, PlainStartCoversTheScreenAndOpensTheFileGiven) {
+    TempHome home;
+    OwnDisplay d("-screen 0 1024x768x24", false);
+    ASSERT_TRUE(d.ok());
+    d.start(home.dir(), {std::string(LUMO_FIXTURES) + "/formats/talk_lf.txt"});
+    std::vector<WindowBox> w = d.wait_windows(1);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].x, 0);
+    EXPECT_EQ(w[0].y, 0);
+    EXPECT_EQ(w[0].w, 1024);
+    EXPECT_EQ(w[0].h, 768);
+    // The file replaced the welcome text: the title is blank, the list rows are drawn.
+    EXPECT_EQ(d.count_colour(0, 0, 1024, 200, YELLOW), 0);
+    EXPECT_GT(d.count_colour(0, 200, 1024, 300, 0x00FF00), 50) << "rows in the list colour";
+}
+
 TEST(ProgramWindow, BillboardOnOneAndOnTwoScreens) {
     struct Case {
         const char* name;
