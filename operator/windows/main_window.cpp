@@ -7,8 +7,10 @@
 #include "operator/app/prefs.h"
 #include "operator/control/heart.h"
 #include "operator/control/net_link.h"
+#include "operator/panels/floating_panels.h"
 #include "operator/panels/heart_commands.h"
 #include "operator/panels/panel_tree.h"
+#include "operator/panels/sub_list_panel.h"
 #include "operator/windows/root_parts.h"
 
 void limit_window_size(Fl_Window* w) {
@@ -40,8 +42,7 @@ PanelContext make_panel_context(Heart& h, Skin* skin) {
     ctx.billboard.projector = [p](bool on) { p->projector_checked(on); };
     ctx.billboard.fullscreen = [p](bool on) { return p->billboard_fullscreen_checked(on); };
     ctx.billboard.on_top = [p](bool on) { p->billboard_on_top_checked(on); };
-    // The keyboard help, the About window and the candy panel are not part of this build: their
-    // buttons stay inactive until they are.
+    // The candy panel's button stays inactive while the row has no candy panel.
     for (const DashEntry& e : dash_table())
         if (e.slot == DashSlot::CANDY && e.make)
             ctx.info.candy_panel = [p] { p->toggle_candy_panel(Toggle::FLIP); };
@@ -101,7 +102,7 @@ unsigned long MainWindowPart::id() const {
 }
 
 MainWindow::MainWindow(Heart& h, Skin* skin)
-    : window(nullptr), root(nullptr), parts(nullptr), heart_(h), part_(nullptr) {
+    : window(nullptr), root(nullptr), parts(nullptr), floating(nullptr), heart_(h), part_(nullptr) {
     Prefs* p = h.prefs;
     Fl_Group::current(nullptr);
     window = new Fl_Double_Window(p->main_window_x, p->main_window_y, p->main_window_width,
@@ -113,6 +114,13 @@ MainWindow::MainWindow(Heart& h, Skin* skin)
     ctx.focus_root = [root_slot] {
         if (*root_slot) Fl::focus(*root_slot);
     };
+    FloatingPanels** floating_slot = &floating;
+    ctx.info.keyboard_help = [floating_slot] {
+        if (*floating_slot) (*floating_slot)->toggle_help();
+    };
+    ctx.info.about = [floating_slot] {
+        if (*floating_slot) (*floating_slot)->toggle_about();
+    };
     root = new TotalPanel(ctx, window->w(), window->h());
     window->end();
     limit_window_size(window);
@@ -120,11 +128,17 @@ MainWindow::MainWindow(Heart& h, Skin* skin)
     part_ = MainWindowPart(window);
     h.set_window_part(&part_);
     parts = new RootParts(h, *root, h.lang);
+    floating = new FloatingPanels(
+        window, skin, h.lang,
+        [root_slot]() -> Fl_Widget* { return *root_slot ? (*root_slot)->list : nullptr; },
+        [p = &h](int event) { return p->handle_key(event); }, h.about_text);
     root->restyle();
     root->relayout();
 }
 
 MainWindow::~MainWindow() {
+    delete floating;
+    floating = nullptr;
     delete parts;
     heart_.leave(static_cast<const WindowPart*>(&part_));
     root = nullptr;

@@ -8,6 +8,7 @@
 #include "operator/control/window_part.h"
 #include "operator/panels/panel_context.h"
 
+class FloatingPanels;
 class Heart;
 class RootParts;
 class Skin;
@@ -52,6 +53,7 @@ public:
     Fl_Double_Window* window;
     TotalPanel* root;
     RootParts* parts;
+    FloatingPanels* floating;  // the keyboard-help and About windows inside this window
 
 private:
     Heart& heart_;

@@ -7,8 +7,10 @@
 #include <FL/Fl_Double_Window.H>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "operator/app/locale_name.h"
 #include "operator/control/heart.h"
@@ -45,10 +47,30 @@ inline Fl_Double_Window* window_for(ControlPanel* panel, int min_w = 0, int min_
     return win;
 }
 
-// Pushes and releases the left mouse button over the widget's centre.
+// Pushes and releases the left mouse button over the widget's centre, through the top-level
+// window (a click inside a child window reaches it from there).
 inline void click_on(Fl_Widget* w) {
+    int x = w->x() + w->w() / 2, y = w->y() + w->h() / 2;
     Fl_Window* win = w->window();
-    lumo_test::click(win, w->x() + w->w() / 2, w->y() + w->h() / 2);
+    while (win->window()) {
+        x += win->x();
+        y += win->y();
+        win = win->window();
+    }
+    lumo_test::click(win, x, y);
+}
+
+// A real key press from the X server (xdotool) into the window, and the events handled
+// until done() holds (at most two seconds). The toolkit reads held keys such as the arrows
+// from the server's key map, which only real key events fill.
+template <class Done>
+inline bool press_key_for_real(Fl_Window* win, const char* key, Done done) {
+    const std::string cmd = "xdotool windowfocus --sync " +
+                            std::to_string(static_cast<unsigned long>(fl_xid(win))) + " key " +
+                            key + " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) return false;
+    for (int i = 0; i < 200 && !done(); ++i) Fl::wait(0.01);
+    return done();
 }
 
 // Types text into the input the way the toolkit's keyboard events would leave it.
