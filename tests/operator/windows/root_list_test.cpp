@@ -104,6 +104,10 @@ TEST_F(ListJoinTest, RowClicksMarkShowAndEdit) {
     // The first row (now subtitle 4) is edited with a right click.
     push_row(0, FL_RIGHT_MOUSE);
     EXPECT_EQ(h.edit_index, 3);
+    // A click on a row leaves the keys with the root panel, wherever they were before.
+    Fl::focus(nullptr);
+    push_row(1, FL_LEFT_MOUSE);
+    EXPECT_EQ(Fl::focus(), root);
 }
 
 TEST_F(ListJoinTest, CtrlClickShowsTheRowEvenWhileABlankIsPending) {
