@@ -220,8 +220,26 @@ struct FakeParts : PartsRecord {
     FakeWindow window_part{this};
 
     FakeParts() { visible[static_cast<int>(DashSlot::CLICK)] = true; }
+    FakeParts(const FakeParts&) = delete;
+    FakeParts& operator=(const FakeParts&) = delete;
+    // Leaves the controller as a real part does: it may outlive the fakes.
+    ~FakeParts() {
+        if (!installed) return;
+        installed->leave(static_cast<const TitlePart*>(&title_part));
+        installed->leave(static_cast<const BillboardPart*>(&billboard_part));
+        installed->leave(static_cast<const ListPart*>(&list_part));
+        installed->leave(static_cast<const PlayerPart*>(&player_part));
+        installed->leave(static_cast<const RecorderPart*>(&recorder_part));
+        installed->leave(static_cast<const NetworkPart*>(&network_part));
+        installed->leave(static_cast<const ChooserPart*>(&chooser_part));
+        installed->leave(static_cast<const EditPart*>(&edit_part));
+        installed->leave(static_cast<const DashPart*>(&dash_part));
+        installed->leave(static_cast<const WindowPart*>(&window_part));
+    }
     bool& shown(DashSlot s) { return visible[static_cast<int>(s)]; }
+    Heart* installed = nullptr;
     void install(Heart& h) {
+        installed = &h;
         h.set_title_part(&title_part);
         h.set_billboard_part(&billboard_part);
         h.set_list_part(&list_part);
