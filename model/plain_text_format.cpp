@@ -5,6 +5,7 @@
 #include "model/string_helpers.h"
 #include "model/sub_list.h"
 #include "model/subtitle_formats.h"
+#include "model/text_sink.h"
 
 LineReader::LineReader() = default;
 
@@ -150,21 +151,26 @@ ErrorCode ReadTxt(const char* text, SubList& list) {
     return ERR_OK;
 }
 
+ErrorCode WriteTxt(const SubList& list, TextSink& out) {
+    // Each subtitle ends with its line end; a non-empty one is followed by a blank line only
+    // when another subtitle follows. After an empty last subtitle the final blank line is
+    // what reads back as that subtitle, so it stays.
+    bool blank_pending = false;
+    for (const Subtitle& sub : list) {
+        if (blank_pending) out.put("\n", 1);
+        out.put(sub.source_text.data(), sub.source_text.size());
+        out.put("\n", 1);
+        blank_pending = !sub.source_text.empty();
+    }
+    return ERR_OK;
+}
+
 ErrorCode WriteTxt(const SubList& list, std::string& out) {
-    const size_t begin = out.size();
-    size_t needed = begin;
+    size_t needed = out.size();
     for (const Subtitle& sub : list) needed += sub.source_text.size() + 2;
     out.reserve(needed);
-    bool last_empty = false;
-    for (const Subtitle& sub : list) {
-        out += sub.source_text;
-        last_empty = sub.source_text.empty();
-        out += last_empty ? "\n" : "\n\n";
-    }
-    // A non-empty last subtitle needs only one line end behind it. After an empty last
-    // subtitle the final blank line is what reads back as that subtitle, so it stays.
-    if (out.size() > begin && !last_empty) out.pop_back();
-    return ERR_OK;
+    StringSink sink(out);
+    return WriteTxt(list, sink);
 }
 
 }  // namespace SubtitleFormats

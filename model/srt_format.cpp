@@ -2,10 +2,12 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "model/plain_text_format.h"
 #include "model/sub_list.h"
 #include "model/subtitle_formats.h"
+#include "model/text_sink.h"
 
 namespace {
 
@@ -162,42 +164,74 @@ ErrorCode split_ms(int ms, int& hours, int& minutes, int& seconds, int& millis) 
 
 namespace {
 
-void append_two(std::string& out, int v) {
-    out += static_cast<char>('0' + v / 10);
-    out += static_cast<char>('0' + v % 10);
+char* put_two(char* out, int v) {
+    out[0] = static_cast<char>('0' + v / 10);
+    out[1] = static_cast<char>('0' + v % 10);
+    return out + 2;
 }
 
 // "HH:MM:SS,mmm" of a time already known to lie in 0..SRT_MAX_TIME.
-void append_time_code(std::string& out, int ms) {
+char* put_time_code(char* out, int ms) {
     int h, m, s, milli;
     split_ms(ms, h, m, s, milli);
-    append_two(out, h);
-    out += ':';
-    append_two(out, m);
-    out += ':';
-    append_two(out, s);
-    out += ',';
-    out += static_cast<char>('0' + milli / 100);
-    append_two(out, milli % 100);
+    out = put_two(out, h);
+    *out++ = ':';
+    out = put_two(out, m);
+    *out++ = ':';
+    out = put_two(out, s);
+    *out++ = ',';
+    *out++ = static_cast<char>('0' + milli / 100);
+    return put_two(out, milli % 100);
+}
+
+char* put_number(char* out, int number) {
+    char digits[12];
+    int n = 0;
+    unsigned value = static_cast<unsigned>(number);
+    if (number < 0) {
+        *out++ = '-';
+        value = 0u - value;
+    }
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (n > 0) *out++ = digits[--n];
+    return out;
+}
+
+// Room for a number line and a timing line.
+constexpr int SRT_HEADER_ROOM = 12 + 1 + SRT_TIMING_LENGTH + 1;
+
+// The number line and timing line of one block into out (SRT_HEADER_ROOM bytes); their
+// length, or -1 when either time is negative or has 100 hours or more. Written by hand: this
+// runs once per subtitle on every save and change test.
+int put_srt_header(char* out, int start, int duration, int number) {
+    static const char untimed[] = "\n99:59:59,999 --> 99:59:59,999\n";
+    char* p;
+    if (start == UNTIMED) {
+        p = put_number(out, number);
+        std::memcpy(p, untimed, sizeof untimed - 1);
+        return static_cast<int>(p - out) + static_cast<int>(sizeof untimed - 1);
+    }
+    const int64_t end = static_cast<int64_t>(start) + duration;
+    if (start < 0 || end < 0 || start > SRT_MAX_TIME || end > SRT_MAX_TIME) return -1;
+    p = put_number(out, number);
+    *p++ = '\n';
+    p = put_time_code(p, start);
+    std::memcpy(p, " --> ", 5);
+    p = put_time_code(p + 5, static_cast<int>(end));
+    *p++ = '\n';
+    return static_cast<int>(p - out);
 }
 
 }  // namespace
 
 ErrorCode format_srt_header(std::string& out, int start, int duration, int number) {
-    // Written by hand: this runs once per subtitle on every save and change test.
-    if (start == UNTIMED) {
-        out += std::to_string(number);
-        out += "\n99:59:59,999 --> 99:59:59,999\n";
-        return ERR_OK;
-    }
-    const int64_t end = static_cast<int64_t>(start) + duration;
-    if (start < 0 || end < 0 || start > SRT_MAX_TIME || end > SRT_MAX_TIME) return ERR_TIME_RANGE;
-    out += std::to_string(number);
-    out += '\n';
-    append_time_code(out, start);
-    out += " --> ";
-    append_time_code(out, static_cast<int>(end));
-    out += '\n';
+    char header[SRT_HEADER_ROOM];
+    const int length = put_srt_header(header, start, duration, number);
+    if (length < 0) return ERR_TIME_RANGE;
+    out.append(header, static_cast<std::size_t>(length));
     return ERR_OK;
 }
 
@@ -207,19 +241,30 @@ ErrorCode ReadSrt(const char* text, ParseErrorList& errors, SubList& list, int l
     return read_srt(text, errors, list, limit, false);
 }
 
+ErrorCode WriteSrt(const SubList& list, TextSink& out) {
+    // Each block's closing blank line is put only once another block follows, as the text
+    // ends with a single line end; a failure leaves it behind the blocks already put.
+    bool blank_pending = false;
+    int number = 0;
+    char header[SRT_HEADER_ROOM];
+    for (const Subtitle& sub : list) {
+        if (blank_pending) out.put("\n", 1);
+        const int length = put_srt_header(header, sub.start, sub.duration, ++number);
+        if (length < 0) return ERR_TIME_RANGE;
+        out.put(header, static_cast<std::size_t>(length));
+        out.put(sub.source_text.data(), sub.source_text.size());
+        out.put("\n", 1);
+        blank_pending = true;
+    }
+    return ERR_OK;
+}
+
 ErrorCode WriteSrt(const SubList& list, std::string& out) {
     size_t needed = out.size();
     for (const Subtitle& sub : list) needed += sub.source_text.size() + 48;
     out.reserve(needed);
-    int number = 0;
-    for (const Subtitle& sub : list) {
-        ErrorCode code = format_srt_header(out, sub.start, sub.duration, ++number);
-        if (code != ERR_OK) return code;
-        out += sub.source_text;
-        out += "\n\n";
-    }
-    if (number > 0) out.pop_back();
-    return ERR_OK;
+    StringSink sink(out);
+    return WriteSrt(list, sink);
 }
 
 }  // namespace SubtitleFormats

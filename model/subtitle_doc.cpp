@@ -15,24 +15,12 @@
 #include <new>
 
 #include "model/debug_log.h"
+#include "model/text_sink.h"
 
 void content_hash(const std::string& text, unsigned char out[4]) {
-    uint8_t h0 = 0, h1 = 0, h2 = 0, h3 = 0;
-    uint32_t i = 0;
-    for (char ch : text) {
-        const uint8_t a = static_cast<uint8_t>(ch);
-        if (a == 0) break;
-        const uint32_t c = static_cast<uint32_t>(a) * i;
-        h0 ^= static_cast<uint8_t>(c & 0xFF);
-        h1 ^= static_cast<uint8_t>((c >> 8) & 0xFF);
-        h2 ^= static_cast<uint8_t>(((c >> 16) & 0xFF) ^ a);
-        h3 = static_cast<uint8_t>((h3 ^ (c >> 24)) + a);
-        ++i;
-    }
-    out[0] = h0;
-    out[1] = h1;
-    out[2] = h2;
-    out[3] = h3;
+    ContentHasher hasher;
+    hasher.put(text.data(), text.size());
+    hasher.finish(out);
 }
 
 namespace {
@@ -208,8 +196,13 @@ void SubtitleDoc::set_file_name(const char* name) {
 }
 
 void SubtitleDoc::compute_hash(unsigned char out[4]) const {
-    std::string text;
-    hash_serialized(serialize_subtitles(*subs, text), text, out);
+    // Hashed as it is written: a change test on every key press must not build the text.
+    ContentHasher hasher;
+    if (serialize_subtitles(*subs, hasher) <= 0) {
+        std::memset(out, 0, 4);
+        return;
+    }
+    hasher.finish(out);
 }
 
 bool SubtitleDoc::has_unsaved_changes() const {
@@ -328,10 +321,23 @@ void SubtitleDoc::set_versioned_name(const char* name) {
     save_as_name = join_path(dir, base, ext);
 }
 
-int serialize_subtitles(const SubList& list, std::string& out) {
+namespace {
+
+template <class Out>
+int serialize_into(const SubList& list, Out& out) {
     ErrorCode code = (list.flags & LIST_TIMED) ? SubtitleFormats::WriteSrt(list, out)
                                                : SubtitleFormats::WriteTxt(list, out);
     return code != ERR_OK ? -code : list.count();
+}
+
+}  // namespace
+
+int serialize_subtitles(const SubList& list, std::string& out) {
+    return serialize_into(list, out);
+}
+
+int serialize_subtitles(const SubList& list, TextSink& out) {
+    return serialize_into(list, out);
 }
 
 char* read_whole_file(const char* path, std::size_t& length, ErrorCode& code) {

@@ -10,6 +10,8 @@
 #include "model/subtitle_formats.h"
 #include "model/text_file_format.h"
 
+class TextSink;
+
 class SubtitleDoc {
 public:
     SubtitleDoc();
@@ -62,6 +64,8 @@ private:
 // The list as saved: SubRip when it is timed, plain text otherwise. The subtitle count, or
 // minus the writer's ErrorCode.
 int serialize_subtitles(const SubList& list, std::string& out);
+// The same into a sink.
+int serialize_subtitles(const SubList& list, TextSink& out);
 
 // The largest subtitle file that is read; a three-hour show is well under 1 MB.
 constexpr unsigned long long SUBTITLE_FILE_LIMIT = 256ull << 20;

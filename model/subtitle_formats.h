@@ -9,6 +9,7 @@
 #include "model/parse_error.h"
 
 class SubList;
+class TextSink;
 
 // How to read a subtitle text.
 typedef int SubtitleFileFormat;
@@ -59,12 +60,16 @@ ErrorCode ReadTxt(const char* text, SubList& list);
 // Appends the plain-text form of the list's source texts; reading it back gives the same
 // subtitles. Returns 0.
 ErrorCode WriteTxt(const SubList& list, std::string& out);
+// The same into a sink.
+ErrorCode WriteTxt(const SubList& list, TextSink& out);
 
 // SubRip: appends the blocks, collecting every bad line in errors; returns the first code.
 // Stops before the first line read once more than limit subtitles were appended.
 ErrorCode ReadSrt(const char* text, ParseErrorList& errors, SubList& list, int limit);
 // Appends the blocks of the list; 0 or the first time that cannot be written (303).
 ErrorCode WriteSrt(const SubList& list, std::string& out);
+// The same into a sink; after a failure it holds the blocks before the bad one.
+ErrorCode WriteSrt(const SubList& list, TextSink& out);
 
 // Runs the transformation chain over the list: display texts, runs, mark and comment bits,
 // and the list's candy flag. 0 on success.

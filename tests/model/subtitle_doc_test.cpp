@@ -15,9 +15,11 @@
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <random>
 #include <sstream>
 
 #include "formats_test_util.h"
+#include "model/text_sink.h"
 
 namespace {
 
@@ -419,6 +421,97 @@ TEST(SubtitleDoc, HashFollowsTheSavedForm) {
     doc.set_file_name(nullptr);
     EXPECT_EQ(doc.file_name, "");
     EXPECT_EQ(doc.set_from_utf8(nullptr, "n", ParseOptions{}), 0);
+}
+
+// The hash as first written: the whole text, byte by byte.
+void reference_hash(const std::string& text, unsigned char out[4]) {
+    uint8_t h0 = 0, h1 = 0, h2 = 0, h3 = 0;
+    uint32_t i = 0;
+    for (char ch : text) {
+        const uint8_t a = static_cast<uint8_t>(ch);
+        if (a == 0) break;
+        const uint32_t c = static_cast<uint32_t>(a) * i;
+        h0 ^= static_cast<uint8_t>(c & 0xFF);
+        h1 ^= static_cast<uint8_t>((c >> 8) & 0xFF);
+        h2 ^= static_cast<uint8_t>(((c >> 16) & 0xFF) ^ a);
+        h3 = static_cast<uint8_t>((h3 ^ (c >> 24)) + a);
+        ++i;
+    }
+    out[0] = h0;
+    out[1] = h1;
+    out[2] = h2;
+    out[3] = h3;
+}
+
+std::vector<int> hash_bytes(const unsigned char h[4]) {
+    return std::vector<int>(h, h + 4);
+}
+
+// Hashing piece by piece, in pieces of any size, gives the hash of the whole text; past
+// 65,536 bytes the products reach the top byte, and a zero byte ends the walk.
+TEST(SubtitleDoc, StreamedHashMatchesTheWholeText) {
+    std::mt19937 random(17);
+    for (std::size_t size : {0u, 1u, 7u, 1000u, 70000u, 300000u}) {
+        for (bool with_zero : {false, true}) {
+            std::string text(size, 'x');
+            for (char& c : text) c = static_cast<char>(1 + random() % 255);
+            if (with_zero && size > 0) text[random() % size] = '\0';
+            unsigned char want[4], got[4];
+            reference_hash(text, want);
+            ContentHasher hasher;
+            for (std::size_t at = 0; at < size;) {
+                const std::size_t piece = std::min<std::size_t>(size - at, random() % 300);
+                hasher.put(text.data() + at, piece);
+                at += piece;
+            }
+            hasher.finish(got);
+            EXPECT_EQ(hash_bytes(got), hash_bytes(want)) << size << " " << with_zero;
+            content_hash(text, got);
+            EXPECT_EQ(hash_bytes(got), hash_bytes(want)) << size << " " << with_zero;
+        }
+    }
+}
+
+// A document's hash is that of its text as saved, timed or not; a time that cannot be
+// written gives four zero bytes.
+TEST(SubtitleDoc, DocumentHashIsThatOfTheSavedText) {
+    std::mt19937 random(5);
+    static const char* pieces[] = {"", "A", "Hello there", "two\nlines", "\xc5\xbelu\xc5\xa5"};
+    for (int round = 0; round < 40; ++round) {
+        SubtitleDoc doc;
+        doc.subs->flags = round % 2 ? LIST_TIMED : 0;
+        const int count = static_cast<int>(random() % 3000);
+        for (int k = 0; k < count; ++k) {
+            Subtitle s;
+            s.source_text = pieces[random() % 5];
+            if (random() % 4 == 0) {
+                s.start = UNTIMED;
+            } else {
+                s.start = static_cast<int>(random() % 359000000);
+                s.duration = static_cast<int>(random() % 100000);
+            }
+            doc.subs->append(s);
+        }
+        std::string text;
+        const int written = serialize_subtitles(*doc.subs, text);
+        ASSERT_EQ(written, count);
+        unsigned char want[4] = {0, 0, 0, 0}, got[4];
+        if (count > 0) reference_hash(text, want);
+        doc.compute_hash(got);
+        EXPECT_EQ(hash_bytes(got), hash_bytes(want)) << round;
+    }
+    SubtitleDoc bad;
+    bad.subs->flags = LIST_TIMED;
+    Subtitle s;
+    s.source_text = "A";
+    s.start = 0;
+    s.duration = 1;
+    bad.subs->append(s);
+    s.start = -5;
+    bad.subs->append(s);
+    unsigned char got[4] = {1, 1, 1, 1};
+    bad.compute_hash(got);
+    EXPECT_EQ(hash_bytes(got), (std::vector<int>{0, 0, 0, 0}));
 }
 
 TEST(SubtitleDoc, UsesAGivenListOrMakesOne) {

@@ -1,0 +1,40 @@
+// Receivers of a serialised subtitle text, piece by piece: into a string, or straight into
+// the change-detecting hash, so that a change test never builds the whole text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class TextSink {
+public:
+    virtual void put(const char* bytes, std::size_t length) = 0;
+
+protected:
+    ~TextSink() = default;
+};
+
+// Appends every piece to a string the caller owns.
+class StringSink final : public TextSink {
+public:
+    explicit StringSink(std::string& out) : out_(out) {}
+    void put(const char* bytes, std::size_t length) override { out_.append(bytes, length); }
+
+private:
+    std::string& out_;
+};
+
+// The four-byte content hash of the bytes put so far, up to the first zero byte among them.
+class ContentHasher final : public TextSink {
+public:
+    void put(const char* bytes, std::size_t length) override;
+    // The hash of what was put.
+    void finish(unsigned char out[4]) const;
+
+private:
+    uint32_t products_ = 0;  // xor of every byte times its index
+    uint32_t bytes_ = 0;     // xor of every byte
+    uint32_t h3_ = 0;        // only its low byte counts
+    uint32_t index_ = 0;
+    bool stopped_ = false;  // a zero byte was seen
+};
