@@ -3,6 +3,9 @@
 // proxy and straight to port 80; a lost tunnel is reported; an inactive owner reports nothing.
 #include <gtest/gtest.h>
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <thread>
+
 #include "net/auto_packet.h"
 #include "net/net_fakes.h"
 #include "net/node_con.h"
@@ -62,6 +65,24 @@ TEST(LumoDrillShow, ThroughAProxyInFrontOfTheTunnelServer) {
     StandInServer server(accounts);
     ASSERT_TRUE(server.startHttp());
     show_through(server, ":tunnel.example + 127.0.0.1:" + std::to_string(server.httpPort()));
+}
+
+TEST(LumoDrillShow, ThroughAForwardingProxyToTheTunnelServer) {
+    StandInServer server(accounts);
+    ASSERT_TRUE(server.startHttp());
+    boost::asio::io_context io;
+    StandInHttpProxy proxy(io);
+    proxy.forwardPort = server.httpPort();
+    std::thread proxyThread([&io] {
+        auto work = boost::asio::make_work_guard(io);
+        io.run();
+    });
+    show_through(server, ":127.0.0.1+" + proxy.address());
+    io.stop();
+    proxyThread.join();
+    ASSERT_FALSE(proxy.forwarded.empty());
+    EXPECT_EQ(proxy.forwarded[0], "PUT /open HTTP/1.1");
+    EXPECT_EQ(proxy.refused, 0);
 }
 
 TEST(LumoDrillShow, StraightToTheTunnelServersPortEighty) {
