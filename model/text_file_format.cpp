@@ -1,9 +1,8 @@
 #include "model/text_file_format.h"
 
-#include <FL/fl_utf8.h>
-
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -104,20 +103,46 @@ void text_position(const std::string& text, std::size_t offset, int& line, int& 
     }
 }
 
-// The toolkit's UTF-8 test lets encoded UTF-16 surrogates (U+D800..U+DFFF) pass; they are not
-// valid UTF-8 and must not be copied through as such. In bytes that passed that test, 0xED
-// is always a lead byte.
-bool has_encoded_surrogate(const char* bytes, std::size_t length) {
-    for (std::size_t i = 0; i + 1 < length; ++i) {
-        if (static_cast<unsigned char>(bytes[i]) == 0xED &&
-            static_cast<unsigned char>(bytes[i + 1]) >= 0xA0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
+
+bool is_valid_utf8(const char* bytes, std::size_t length) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char* const end = p + length;
+    constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+    while (p < end) {
+        // Subtitle files are mostly ASCII: those runs are passed over a word at a time.
+        uint64_t word;
+        while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & HIGH_BITS) == 0)) p += 8;
+        if (p == end) break;
+        const unsigned lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        int size;
+        unsigned low = 0x80, high = 0xBF;  // the range of the byte after the lead
+        if (lead < 0xC2) {
+            return false;  // a continuation byte, or an overlong two-byte form
+        } else if (lead < 0xE0) {
+            size = 2;
+        } else if (lead < 0xF0) {
+            size = 3;
+            if (lead == 0xE0) low = 0xA0;   // overlong
+            if (lead == 0xED) high = 0x9F;  // surrogates
+        } else if (lead < 0xF5) {
+            size = 4;
+            if (lead == 0xF0) low = 0x90;   // overlong
+            if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+        } else {
+            return false;
+        }
+        if (end - p < size || p[1] < low || p[1] > high) return false;
+        for (int k = 2; k < size; ++k)
+            if ((p[k] & 0xC0) != 0x80) return false;
+        p += size;
+    }
+    return true;
+}
 
 ErrorCode ansi_to_utf8(const char* bytes, std::size_t length, std::string& text,
                        const CodePage& code_page) {
@@ -163,8 +188,7 @@ ErrorCode decode_text_in_place(std::string& text, TextFileFormat& format,
     if (length > UINT_MAX) return ERR_NO_MEMORY;
     try {
         TextFileFormat found;
-        found.is_utf8 = length == 0 || (fl_utf8test(bytes, static_cast<unsigned>(length)) > 0 &&
-                                        !has_encoded_surrogate(bytes, length));
+        found.is_utf8 = is_valid_utf8(bytes, length);
         found.convertible = found.is_utf8 || !code_page.is_utf8();
         found.plain_newlines = length == 0 ? true : detect_newline(bytes, length, found.newline);
         if (length == 0) found.newline.clear();

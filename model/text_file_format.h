@@ -28,6 +28,10 @@ std::size_t normalize_newlines_in_place(char* bytes, std::size_t length);
 // Replaces every "\n" of text by newline (inserted characters are not replaced again).
 void replace_newlines(std::string& text, const std::string& newline);
 
+// Whether the bytes are UTF-8 as a file may hold it: no overlong forms, no encoded UTF-16
+// surrogates, nothing past U+10FFFF, no character cut off at the end.
+bool is_valid_utf8(const char* bytes, std::size_t length);
+
 // Conversions through a code page; ERR_UNKNOWN_ENCODING (with a diagnostic line) when bytes or
 // characters cannot be converted.
 ErrorCode ansi_to_utf8(const char* bytes, std::size_t length, std::string& text,

@@ -1,10 +1,12 @@
 #include "model/text_file_format.h"
 
+#include <FL/fl_utf8.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "model/code_page.h"
@@ -262,6 +264,71 @@ TEST_F(TextForm, InvalidUtf8Forms) {
     ASSERT_EQ(decode_text_file(fine.data(), fine.size(), format, text, *utf8), ERR_OK);
     EXPECT_TRUE(format.is_utf8);
     EXPECT_EQ(text, fine);
+}
+
+// The UTF-8 test first used: the toolkit's, which lets encoded surrogates through, plus a
+// search for them.
+bool reference_utf8(const std::string& bytes) {
+    if (bytes.empty()) return true;
+    if (fl_utf8test(bytes.data(), static_cast<unsigned>(bytes.size())) == 0) return false;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (static_cast<unsigned char>(bytes[i]) == 0xED &&
+            static_cast<unsigned char>(bytes[i + 1]) >= 0xA0)
+            return false;
+    return true;
+}
+
+// Every lead byte with every following byte, behind ASCII runs of each length the word-wise
+// skip can leave, whole and cut short; then random mixtures.
+TEST(IsValidUtf8, AgreesWithTheToolkitTest) {
+    static const int tails[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
+    int mismatches = 0;
+    auto check = [&](const std::string& bytes) {
+        if (is_valid_utf8(bytes.data(), bytes.size()) != reference_utf8(bytes) && ++mismatches < 5)
+            ADD_FAILURE() << testing::PrintToString(bytes);
+    };
+    static const int none[] = {0x41};
+    for (int lead = 0x80; lead < 0x100; ++lead) {
+        for (int second = 0; second < 0x100; ++second) {
+            for (int third : lead >= 0xE0 ? std::vector<int>(tails, tails + 11)
+                                          : std::vector<int>(none, none + 1)) {
+                for (int fourth : lead >= 0xF0 ? std::vector<int>(tails, tails + 11)
+                                               : std::vector<int>(none, none + 1)) {
+                    const char seq[] = {static_cast<char>(lead), static_cast<char>(second),
+                                        static_cast<char>(third), static_cast<char>(fourth)};
+                    for (std::size_t prefix : {0u, 9u}) {
+                        const std::string ascii(prefix, 'a');
+                        for (std::size_t cut = 1; cut <= 4; ++cut) {
+                            std::string bytes = ascii + std::string(seq, cut);
+                            // Zero bytes never reach the test; stand a letter in for them.
+                            for (char& c : bytes)
+                                if (c == 0) c = 'z';
+                            check(bytes);
+                            check(bytes + "tail of text");
+                        }
+                    }
+                }
+            }
+        }
+    }
+    std::mt19937 random(3);
+    static const char* pieces[] = {"a",
+                                   "plain words ",
+                                   "\xc5\xbe",
+                                   "\xe2\x80\x8b",
+                                   "\xf0\x9f\x98\x80",
+                                   "\xed\x9f\xbf",
+                                   "\xed\xa0\x80",
+                                   "\x80",
+                                   "\xc0\xaf",
+                                   "\xf4\x90\x80\x80"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        const int count = static_cast<int>(random() % 40);
+        for (int k = 0; k < count; ++k) bytes += pieces[random() % (k % 7 == 6 ? 10 : 5)];
+        check(bytes);
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(TextForm, TruncatedUtf8ReadAsOneByteCodePage) {
