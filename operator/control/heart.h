@@ -87,6 +87,8 @@ public:
     void clicked_edit_use();
     void recolor_subtitles(SubList& list);
     void reset_candy_colors();
+    // The candy colours of the settings changed: the list view and the title follow.
+    void candy_colors_changed();
     // The candy panel's "Load" and "Save": the eight candy colours from or into a palette file.
     void load_or_save_candy_colors(bool save);
     // Optional panels of the row.

@@ -246,6 +246,10 @@ void Heart::recolor_subtitles(SubList& list) {
 void Heart::reset_candy_colors() {
     static const Fl_Color reset[CANDY_SLOTS] = {63, 95, 223, 255, 255, 248, 88, 0x0094A1FD};
     for (int i = 0; i < CANDY_SLOTS; ++i) prefs->candy_colors[i] = reset[i];
+    candy_colors_changed();
+}
+
+void Heart::candy_colors_changed() {
     list_->colors_changed();
     title_->redraw();
 }

@@ -37,3 +37,23 @@ EditCommands edit_commands(Heart& h) {
     };
     return c;
 }
+
+CandyCommands candy_commands(Heart& h) {
+    Heart* p = &h;
+    CandyCommands c;
+    c.reset = [p] { p->reset_candy_colors(); };
+    c.load = [p] { p->load_or_save_candy_colors(false); };
+    c.save = [p] { p->load_or_save_candy_colors(true); };
+    c.close = [p] { p->toggle_candy_panel(Toggle::HIDE); };
+    c.color_changed = [p](int, Fl_Color) { p->candy_colors_changed(); };
+    return c;
+}
+
+OptionsCommands options_commands(Heart& h) {
+    Heart* p = &h;
+    OptionsCommands c;
+    c.fullscreen = [p](bool on) { p->set_fullscreen(on); };
+    c.close = [p] { p->toggle_options_panel(Toggle::HIDE); };
+    c.set_language = [p](int language) { p->set_language(language); };
+    return c;
+}

@@ -3,6 +3,8 @@
 // nobody serves them; a panel then does nothing on its buttons). GUI thread only.
 #pragma once
 
+#include <FL/Enumerations.H>
+
 #include <functional>
 
 class LangTable;
@@ -67,6 +69,27 @@ struct EditCommands {
     std::function<void()> cancel;
 };
 
+// The colour panel's buttons.
+struct CandyCommands {
+    std::function<void()> reset;
+    std::function<void()> load;
+    std::function<void()> save;
+    std::function<void()> close;
+    // A candy colour was changed in the settings: the list view and the title follow.
+    std::function<void(int slot, Fl_Color color)> color_changed;
+    // The candy mode changed: the title and the list view restyled.
+    std::function<void()> mode_changed;
+};
+
+// The options panel's checks, its close button and the language switch.
+struct OptionsCommands {
+    // "on-top" changed: the root panel laid out again, the help window placed again.
+    std::function<void()> on_top_changed;
+    std::function<void(bool on)> fullscreen;
+    std::function<void()> close;
+    std::function<void(int language)> set_language;
+};
+
 struct PanelContext {
     Skin* skin = nullptr;             // may be null: nothing is styled
     Prefs* prefs = nullptr;           // never null for a built tree
@@ -80,6 +103,8 @@ struct PanelContext {
     FileCommands file;
     SearchCommands search;
     EditCommands edit;
+    CandyCommands candy;
+    OptionsCommands options;
 };
 
 // The text in the context's language.

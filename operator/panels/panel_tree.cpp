@@ -9,10 +9,12 @@
 #include "model/sub_list.h"
 #include "operator/app/prefs.h"
 #include "operator/panels/billboard_panel.h"
+#include "operator/panels/candy_panel.h"
 #include "operator/panels/edit_panel.h"
 #include "operator/panels/file_panel.h"
 #include "operator/panels/info_panel.h"
 #include "operator/panels/net_panel.h"
+#include "operator/panels/options_panel.h"
 #include "operator/panels/search_panel.h"
 #include "operator/panels/sub_click_panel.h"
 #include "operator/panels/sub_list_panel.h"
@@ -77,9 +79,9 @@ const std::vector<DashEntry>& dash_table() {
     // A slot whose panel this build does not have yet names no factory and stays empty.
     static const std::vector<DashEntry> table = {
         {DashSlot::FILES, make<FilePanel>, STYLE_PANEL_BACKGROUND, nullptr},
-        {DashSlot::OPTIONS, nullptr, STYLE_OPTIONS_PANEL_FRAME, hidden_at_start},
+        {DashSlot::OPTIONS, make<OptionsPanel>, STYLE_OPTIONS_PANEL_FRAME, hidden_at_start},
         {DashSlot::FONT, nullptr, STYLE_FONT_PANEL_FRAME, hidden_at_start},
-        {DashSlot::CANDY, nullptr, STYLE_CANDY_PANEL_FRAME, hidden_at_start},
+        {DashSlot::CANDY, make<CandyPanel>, STYLE_CANDY_PANEL_FRAME, hidden_at_start},
         {DashSlot::NET, make_net_panel, STYLE_NET_PANEL_BACKGROUND, net_panel_at_start},
         {DashSlot::BILLBOARD, make<BillboardPanel>, STYLE_BILLBOARD_PANEL_FRAME,
          billboard_panel_at_start},

@@ -49,6 +49,8 @@ PanelContext make_panel_context(Heart& h, Skin* skin) {
     ctx.file = file_commands(h);
     ctx.search = search_commands(h);
     ctx.edit = edit_commands(h);
+    ctx.candy = candy_commands(h);
+    ctx.options = options_commands(h);
     return ctx;
 }
 
@@ -120,6 +122,13 @@ MainWindow::MainWindow(Heart& h, Skin* skin)
     };
     ctx.info.about = [floating_slot] {
         if (*floating_slot) (*floating_slot)->toggle_about();
+    };
+    ctx.options.on_top_changed = [root_slot, floating_slot] {
+        if (*root_slot) (*root_slot)->relayout();
+        if (*floating_slot) (*floating_slot)->place_help();
+    };
+    ctx.candy.mode_changed = [root_slot] {
+        if (*root_slot) (*root_slot)->restyle();
     };
     root = new TotalPanel(ctx, window->w(), window->h());
     window->end();

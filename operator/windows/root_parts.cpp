@@ -7,6 +7,7 @@
 #include "operator/control/heart.h"
 #include "operator/panels/billboard_panel.h"
 #include "operator/panels/edit_panel.h"
+#include "operator/panels/options_panel.h"
 #include "operator/panels/panel_tree.h"
 #include "operator/panels/sub_list_panel.h"
 #include "operator/panels/title_panel.h"
@@ -100,8 +101,12 @@ void RootParts::set_font_target(bool billboard) {
 
 void RootParts::set_check(DashCheck check, bool on) {
     auto* bb = dynamic_cast<BillboardPanel*>(root_.main->dash->panel(DashSlot::BILLBOARD));
-    // The options panel's "Fullscreen" check comes with the options panel.
-    if (!bb || check == DashCheck::FULLSCREEN) return;
+    if (check == DashCheck::FULLSCREEN) {
+        if (auto* o = dynamic_cast<OptionsPanel*>(root_.main->dash->panel(DashSlot::OPTIONS)))
+            o->fullscreen->value(on ? 1 : 0);
+        return;
+    }
+    if (!bb) return;
     (check == DashCheck::PROJECTOR ? bb->projector : bb->fullscreen)->value(on ? 1 : 0);
 }
 

@@ -30,6 +30,8 @@ inline PanelContext context(Heart& h, Skin* skin) {
     ctx.file = file_commands(h);
     ctx.search = search_commands(h);
     ctx.edit = edit_commands(h);
+    ctx.candy = candy_commands(h);
+    ctx.options = options_commands(h);
     return ctx;
 }
 

@@ -142,8 +142,9 @@ TEST_F(TreeTest, TableBuildsItsPanelsInTheirSlots) {
         Fl_Group::current(nullptr);
         DashPanel dash(ctx());
         // The slots this build fills, in row order; the others stay empty.
-        const DashSlot built[] = {DashSlot::FILES,  DashSlot::BILLBOARD, DashSlot::CLICK,
-                                  DashSlot::SEARCH, DashSlot::EDIT,      DashSlot::INFO};
+        const DashSlot built[] = {DashSlot::FILES,     DashSlot::OPTIONS, DashSlot::CANDY,
+                                  DashSlot::BILLBOARD, DashSlot::CLICK,   DashSlot::SEARCH,
+                                  DashSlot::EDIT,      DashSlot::INFO};
         const int n = static_cast<int>(sizeof built / sizeof built[0]);
         ASSERT_EQ(dash.children(), n);
         for (int i = 0; i < n; ++i) EXPECT_EQ(dash.child(i), dash.panel(built[i])) << i;
@@ -156,6 +157,10 @@ TEST_F(TreeTest, TableBuildsItsPanelsInTheirSlots) {
         EXPECT_EQ(dash.panel(DashSlot::BILLBOARD)->visible() != 0, c.billboard_shown);
         EXPECT_TRUE(dash.panel(DashSlot::CLICK)->visible());
         EXPECT_FALSE(dash.panel(DashSlot::EDIT)->visible()) << "until a subtitle is edited";
+        EXPECT_FALSE(dash.panel(DashSlot::OPTIONS)->visible());
+        EXPECT_FALSE(dash.panel(DashSlot::CANDY)->visible());
+        EXPECT_FALSE(dash.panel(DashSlot::OPTIONS)->visible());
+        EXPECT_FALSE(dash.panel(DashSlot::CANDY)->visible());
         // The table's styles: the billboard panel's blue frame, the clicking panel's black.
         EXPECT_EQ(dash.panel(DashSlot::BILLBOARD)->color(), skin.billboard_panel_frame->color);
         EXPECT_EQ(dash.panel(DashSlot::CLICK)->box(), skin.panel_background->box);
