@@ -33,7 +33,7 @@ SkinSettings skin_settings(const Prefs& p) {
 int run_user_interface(Heart& h, const std::vector<std::string>& open) {
     Skin skin(skin_settings(*h.prefs));
     BillboardWindows billboard(h, &skin);
-    NativeChooser chooser(h.lang);
+    NativeChooser chooser(h.lang, h.prefs);
     h.set_chooser_part(&chooser);
     bool first = true;
     do {
