@@ -49,12 +49,23 @@ void SubList::clear() {
 
 void SubList::append(const Subtitle& subtitle) {
     subtitles.push_back(subtitle);
-    if (index_valid_) index_.push_back(std::prev(subtitles.end()));
+    index_appended();
 }
 
 void SubList::append(Subtitle&& subtitle) {
     subtitles.push_back(std::move(subtitle));
-    if (index_valid_) index_.push_back(std::prev(subtitles.end()));
+    index_appended();
+}
+
+void SubList::index_appended() {
+    // A list filled from empty (a reader's) builds its index at the first look-up, at its
+    // full size, instead of growing it step by step.
+    if (!index_valid_) return;
+    if (index_.empty()) {
+        index_valid_ = false;
+    } else {
+        index_.push_back(std::prev(subtitles.end()));
+    }
 }
 
 void SubList::rebuild_index() const {

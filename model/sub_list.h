@@ -74,6 +74,7 @@ public:
 
 private:
     void rebuild_index() const;
+    void index_appended();
 
     std::list<Subtitle> subtitles;
     // index_[i] is the position of the subtitle at index i while index_valid_.

@@ -25,15 +25,6 @@ void content_hash(const std::string& text, unsigned char out[4]) {
 
 namespace {
 
-// The hash of a serialised text; four zero bytes when it holds no subtitles or failed.
-void hash_serialized(int count, const std::string& text, unsigned char out[4]) {
-    if (count <= 0) {
-        std::memset(out, 0, 4);
-        return;
-    }
-    content_hash(text, out);
-}
-
 bool write_all(int fd, const char* data, std::size_t length) {
     while (length > 0) {
         ssize_t n = ::write(fd, data, length);
@@ -129,6 +120,107 @@ public:
 private:
     struct sigaction old_;
     bool saved_;
+};
+
+// A file replaced whole: the bytes go to a temporary in the same folder that is renamed over
+// the target only once complete; until then (and when the object goes before commit) the old
+// file stays and the temporary is removed. SIGXFSZ is ignored while it lives.
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ~ReplacingFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!temp_.empty()) ::unlink(temp_.c_str());
+    }
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // 0, or 101 when no temporary can be made beside the target.
+    ErrorCode open(const char* path) {
+        if (!path || !*path) return ERR_FILE_OPEN;
+        // Replace what a symbolic link points at, not the link.
+        target_ = path;
+        if (char* real = ::realpath(path, nullptr)) {
+            target_ = real;
+            std::free(real);
+        }
+        const char* name = fl_filename_name(target_.c_str());
+        const std::string dir = target_.substr(0, static_cast<std::size_t>(name - target_.c_str()));
+        remove_stale_temps(dir);
+        fd_ = create_temp_in(dir, temp_);
+        if (fd_ < 0) {
+            temp_.clear();
+            return ERR_FILE_OPEN;
+        }
+        struct stat old;
+        if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+            (void)::fchmod(fd_, old.st_mode & 07777);  // keep the old file's permissions
+        return ERR_OK;
+    }
+    bool write(const char* data, std::size_t length) {
+        ok_ = ok_ && write_all(fd_, data, length);
+        return ok_;
+    }
+    // 0, or 103 when the bytes did not all reach the file or it cannot take the target's place.
+    ErrorCode commit() {
+        bool ok = ok_ && ::fsync(fd_) == 0;
+        ok = ::close(fd_) == 0 && ok;
+        fd_ = -1;
+        if (!ok || ::rename(temp_.c_str(), target_.c_str()) != 0) return ERR_FILE_WRITE;
+        temp_.clear();
+        return ERR_OK;
+    }
+
+private:
+    const FileSizeSignalIgnored over_limit_fails_;
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+    bool ok_ = true;
+};
+
+// The serialised text on its way into a file: hashed as it comes, gathered into pieces that are
+// cut between characters, encoded in place and written, so that a save never holds the whole
+// text. After a failure the rest is dropped.
+class SavingSink final : public TextSink {
+public:
+    SavingSink(ReplacingFile& file, const TextFileFormat& form) : file_(file), form_(form) {}
+    void put(const char* bytes, std::size_t length) override {
+        hasher_.put(bytes, length);
+        if (failed()) return;
+        buffer_.append(bytes, length);
+        if (buffer_.size() >= PIECE) {
+            std::size_t cut = buffer_.size();
+            while (cut > 0 && (static_cast<unsigned char>(buffer_[cut - 1]) & 0xC0) == 0x80) --cut;
+            if (cut > 0 && static_cast<unsigned char>(buffer_[cut - 1]) >= 0xC0) --cut;
+            if (cut > 0) hand_on(cut);
+        }
+    }
+    // Writes the rest; 0 or the first failure (the encoding's, or 103).
+    ErrorCode finish() {
+        if (!failed() && !buffer_.empty()) hand_on(buffer_.size());
+        return encoding_ != ERR_OK ? encoding_ : (written_ ? ERR_OK : ERR_FILE_WRITE);
+    }
+    const ContentHasher& hasher() const { return hasher_; }
+
+private:
+    static constexpr std::size_t PIECE = 64 * 1024;
+    bool failed() const { return encoding_ != ERR_OK || !written_; }
+    void hand_on(std::size_t length) {
+        piece_.assign(buffer_, 0, length);
+        buffer_.erase(0, length);
+        encoding_ = encode_text_in_place(piece_, form_);
+        if (encoding_ == ERR_OK) written_ = file_.write(piece_.data(), piece_.size());
+        if (failed()) buffer_ = std::string();
+    }
+
+    ReplacingFile& file_;
+    const TextFileFormat& form_;
+    ContentHasher hasher_;
+    std::string buffer_;
+    std::string piece_;
+    ErrorCode encoding_ = ERR_OK;
+    bool written_ = true;
 };
 
 // Opens a subtitle file for reading: only a regular file of at most SUBTITLE_FILE_LIMIT
@@ -278,16 +370,22 @@ int SubtitleDoc::save_file(const char* path) {
     if (!path) return -ERR_FILE_OPEN;
     std::string target = path;
     apply_extension(target);
-    std::string text;
-    const int count = serialize_subtitles(*subs, text);
+    ReplacingFile file;
+    ErrorCode code = file.open(target.c_str());
+    if (code != ERR_OK) return -code;
+    // Serialised, hashed, encoded and written piece by piece; any failure drops the
+    // temporary and keeps the old file.
+    SavingSink sink(file, text_form);
+    const int count = serialize_subtitles(*subs, sink);
     if (count < 0) return -ERR_COUNT_MISMATCH;
-    unsigned char saved_hash[4];
-    hash_serialized(count, text, saved_hash);
-    ErrorCode code = encode_text_in_place(text, text_form);
+    code = sink.finish();
+    if (code == ERR_OK) code = file.commit();
     if (code != ERR_OK) return -code;
-    code = write_whole_file(target.c_str(), text.data(), text.size());
-    if (code != ERR_OK) return -code;
-    std::memcpy(hash, saved_hash, 4);
+    if (count > 0) {
+        sink.hasher().finish(hash);
+    } else {
+        std::memset(hash, 0, 4);
+    }
     return count;
 }
 
@@ -386,31 +484,11 @@ ErrorCode read_subtitle_file(const char* path, std::string& bytes) {
 }
 
 ErrorCode write_whole_file(const char* path, const char* data, std::size_t length) {
-    if (!path || !*path) return ERR_FILE_OPEN;
-    // Replace what a symbolic link points at, not the link.
-    std::string target = path;
-    if (char* real = ::realpath(path, nullptr)) {
-        target = real;
-        std::free(real);
-    }
-    const char* name = fl_filename_name(target.c_str());
-    const std::string dir = target.substr(0, static_cast<std::size_t>(name - target.c_str()));
-    remove_stale_temps(dir);
-    std::string temp;
-    const int fd = create_temp_in(dir, temp);
-    if (fd < 0) return ERR_FILE_OPEN;
-    const FileSizeSignalIgnored over_limit_fails;
-    struct stat old;
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        (void)::fchmod(fd, old.st_mode & 07777);  // keep the old file's permissions
-    bool ok = write_all(fd, data, length) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return ERR_FILE_WRITE;
-    }
-    return ERR_OK;
+    ReplacingFile file;
+    ErrorCode code = file.open(path);
+    if (code != ERR_OK) return code;
+    if (!file.write(data, length)) return ERR_FILE_WRITE;
+    return file.commit();
 }
 
 void split_path(const std::string& path, std::string& dir, std::string& base, std::string& ext) {

@@ -130,12 +130,13 @@ int convert_marks_to_srt_tags(const CommandLine& cmd, SubList& list, bool releas
             writer.newline();
             line = end + 1;
         }
-        sub.source_text = writer.output;
         if (release_display) {
-            // Given back subtitle by subtitle, so that the tagged texts reuse the room.
+            // Given back subtitle by subtitle, before the tagged text takes its room.
             std::string().swap(sub.display_text);
             PaintList().swap(sub.paints);
+            std::string().swap(sub.source_text);
         }
+        sub.source_text = writer.output;
     }
     return 0;
 }

@@ -156,6 +156,7 @@ TEST(SubList, IndexFollowsEveryChange) {
                 break;
         }
         ASSERT_EQ(list.count(), static_cast<int>(model.size()));
+        if (random() % 3 != 0) continue;  // changes one after another, with no look-up between
         const int probes = static_cast<int>(model.size());
         for (int k = 0; k < 3; ++k) {
             const int i = static_cast<int>(random() % probes);

@@ -354,6 +354,41 @@ TEST_F(SubtitleDocFiles, SavingRemovesTemporariesOfDeadSaves) {
     EXPECT_EQ(folder_entries(dir), want);
 }
 
+// A save goes out in pieces; the file and the hash are what the whole text would give, in
+// every line-end form, with characters of several bytes across the cuts.
+TEST_F(SubtitleDocFiles, SavedInPiecesAsIfWhole) {
+    const std::vector<std::string> newlines = {"\n", "\r\n", "\n\r", "\r"};
+    for (const bool timed : {false, true}) {
+        for (const std::string& newline : newlines) {
+            SubtitleDoc doc;
+            doc.subs->flags = timed ? LIST_TIMED : 0;
+            for (int i = 0; i < 6000; ++i) {
+                Subtitle s;
+                s.source_text = (i % 7 == 3) ? "" : "Příliš žluťoučký kůň " + std::to_string(i);
+                if (i % 5 == 0) s.source_text += "\núpěl ďábelské ódy";
+                s.start = i * 1000;
+                s.duration = 500;
+                doc.subs->append(s);
+            }
+            doc.text_form.plain_newlines = newline == "\n";
+            doc.text_form.newline = newline;
+            const std::string path = dir + "pieces.txt";
+            ASSERT_EQ(doc.save_file(path.c_str()), 6000);
+            std::string whole;
+            ASSERT_EQ(serialize_subtitles(*doc.subs, whole), 6000);
+            ASSERT_GT(whole.size(), 3u * 64 * 1024) << "several pieces";
+            unsigned char want_hash[4];
+            content_hash(whole, want_hash);
+            std::string bytes;
+            ASSERT_EQ(encode_text_file(whole, doc.text_form, bytes), ERR_OK);
+            const std::string written = dir + (timed ? "pieces.srt" : "pieces.txt");
+            EXPECT_TRUE(read_bytes(written) == bytes) << timed << " " << newline.size();
+            EXPECT_EQ(std::memcmp(doc.hash, want_hash, 4), 0);
+            EXPECT_FALSE(doc.has_unsaved_changes());
+        }
+    }
+}
+
 TEST_F(SubtitleDocFiles, SavingKeepsPermissionsAndSymbolicLinks) {
     const std::string real = dir + "real.txt";
     write_bytes(real, "old\n");
