@@ -34,6 +34,8 @@ public:
     // Whether the panel in the slot exists and is shown.
     virtual bool visible(DashSlot /*slot*/) const { return false; }
     virtual void set_visible(DashSlot /*slot*/, bool /*on*/) {}
+    // Makes the panel in the slot usable or not (the clicking panel while the player plays).
+    virtual void set_active(DashSlot /*slot*/, bool /*on*/) {}
     // true: the edit panel replaces the search panel; false: the other way round.
     virtual void set_edit_mode(bool /*edit*/) {}
     // Shows or hides what the plan names.

@@ -99,6 +99,13 @@ public:
     void toggle_billboard_panel(Toggle mode);
     // The network panel; "net-panel-visible" follows, so the next start shows it as left.
     void toggle_net_panel(Toggle mode);
+    // The clicking panel (the player panel's manual controls).
+    void toggle_click_panel(Toggle mode);
+    // The clicking panel is usable only while the timed player is idle.
+    void set_click_panel_active(bool on);
+    // The save chooser (the recorder's save), pre-set with the suggested name: false when
+    // cancelled.
+    bool choose_save_path(const std::string& suggested, std::string& path);
     // Shows the controls that the permission bits and the list's timing allow.
     void update_controls(bool redraw);
     // The row of control panels laid out again (with redraw: drawn).

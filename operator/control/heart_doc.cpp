@@ -302,6 +302,18 @@ void Heart::toggle_net_panel(Toggle mode) {
     prefs->net_panel_visible = toggle_panel(DashSlot::NET, mode) ? 1 : 0;
 }
 
+void Heart::toggle_click_panel(Toggle mode) {
+    toggle_panel(DashSlot::CLICK, mode);
+}
+
+void Heart::set_click_panel_active(bool on) {
+    dash_->set_active(DashSlot::CLICK, on);
+}
+
+bool Heart::choose_save_path(const std::string& suggested, std::string& path) {
+    return chooser_->choose_save_path(suggested, path);
+}
+
 void Heart::update_controls(bool redraw) {
     dash_->apply_controls(plan_controls(network_->permissions(), doc->subs ? doc->subs->flags : 0));
     relayout_dash(redraw);

@@ -7,10 +7,13 @@
 
 #include <functional>
 
+class AutoPlayer;
 class LangTable;
 class NetPanelOps;
+class PlayerPanelOps;
 class Prefs;
 class Skin;
+class SubRecorder;
 
 // The clicking panel's buttons.
 struct ClickCommands {
@@ -105,6 +108,13 @@ struct PanelContext {
     EditCommands edit;
     CandyCommands candy;
     OptionsCommands options;
+    // The timed player and what its panel asks of the controller; no player panel without a
+    // player.
+    AutoPlayer* player = nullptr;
+    PlayerPanelOps* player_ops = nullptr;
+    // The timing recorder and its panel's close button; no recorder panel without a recorder.
+    SubRecorder* recorder = nullptr;
+    std::function<void()> close_recorder;
 };
 
 // The text in the context's language.

@@ -15,6 +15,8 @@
 #include "operator/panels/info_panel.h"
 #include "operator/panels/net_panel.h"
 #include "operator/panels/options_panel.h"
+#include "operator/panels/player_panel.h"
+#include "operator/panels/recorder_panel.h"
 #include "operator/panels/search_panel.h"
 #include "operator/panels/sub_click_panel.h"
 #include "operator/panels/sub_list_panel.h"
@@ -85,9 +87,9 @@ const std::vector<DashEntry>& dash_table() {
         {DashSlot::NET, make_net_panel, STYLE_NET_PANEL_BACKGROUND, net_panel_at_start},
         {DashSlot::BILLBOARD, make<BillboardPanel>, STYLE_BILLBOARD_PANEL_FRAME,
          billboard_panel_at_start},
-        {DashSlot::PLAYER, nullptr, 0, nullptr},
+        {DashSlot::PLAYER, make_player_panel, 0, nullptr},
         {DashSlot::CLICK, make<SubClickPanel>, STYLE_PANEL_BACKGROUND, nullptr},
-        {DashSlot::RECORDER, nullptr, STYLE_RECORDER_PANEL_FRAME, hidden_at_start},
+        {DashSlot::RECORDER, make_recorder_panel, STYLE_RECORDER_PANEL_FRAME, hidden_at_start},
         {DashSlot::SEARCH, make<SearchPanel>, STYLE_PANEL_BACKGROUND, nullptr},
         {DashSlot::EDIT, make<EditPanel>, 0, hidden_at_start},
         {DashSlot::INFO, make<InfoPanel>, 0, nullptr},

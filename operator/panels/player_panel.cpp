@@ -1,9 +1,12 @@
 #include "operator/panels/player_panel.h"
 
+#include <FL/Fl.H>
+
 #include <cstdio>
 
 #include "model/subtitle.h"
-#include "operator/lang_table.h"
+#include "operator/app/lang_table.h"
+#include "operator/panels/panel_context.h"
 #include "operator/panels/panel_unit.h"
 #include "operator/player/auto_player.h"
 #include "operator/player/player_state_rules.h"
@@ -28,7 +31,7 @@ void browse(Fl_Widget* w, int step) {
     PlayerPanel* p = panel_of(w);
     if (!p->ops) return;
     p->ops->move_cursor(step);
-    p->ops->focus_root();
+    p->focus_root();
 }
 
 void browse_up_cb(Fl_Widget* w, void*) {
@@ -53,7 +56,7 @@ void speed_toggle_cb(Fl_Widget* w, void*) {
 void speed_cb(Fl_Widget* w, void*) {
     PlayerPanel* p = panel_of(w);
     if (p->player) p->player->set_speed(false, true, p->speed->value());
-    if (p->ops) p->ops->focus_root();
+    p->focus_root();
 }
 
 void speed_reset_cb(Fl_Widget* w, void*) {
@@ -91,7 +94,7 @@ void PTShifter::shift(double seconds) {
 
 PlayerPanel::PlayerPanel(Skin* skin_, const LangTable* lang, AutoPlayer* player_,
                          PlayerPanelOps* ops_)
-    : ControlPanel("PLAYER", nullptr, skin_, 0, 0), player(player_), ops(ops_), lang_(lang) {
+    : ControlPanel("PLAYER", skin_, 0, 0), player(player_), ops(ops_), lang_(lang) {
     time_text[0] = '\0';
     shift_text[0] = '\0';
     time_display = new LumoButton(0, 0, time_text);
@@ -233,6 +236,17 @@ void PlayerPanel::update_speed_controls(bool relayout_row) {
     if (relayout_row && ops) ops->relayout_dash(true);
 }
 
+void PlayerPanel::focus_root() {
+    if (focus) {
+        focus();
+        return;
+    }
+    // Without a command: the root panel is the window's outermost group.
+    Fl_Widget* root = this;
+    while (root->parent() && root->parent()->parent()) root = root->parent();
+    Fl::focus(root);
+}
+
 void PlayerPanel::relayout() {
     (speed_controls_shown ? wide_ : narrow_).layout_from(this);
     redraw();
@@ -243,4 +257,11 @@ bool PlayerPanel::preferred_size(int* w, int* h) {
     *h = 6 * u;
     *w = speed_controls_shown ? 378 * u / 16 : 18 * u;
     return true;
+}
+
+ControlPanel* make_player_panel(const PanelContext& ctx) {
+    if (!ctx.player) return nullptr;
+    PlayerPanel* p = new PlayerPanel(ctx.skin, ctx.lang, ctx.player, ctx.player_ops);
+    p->focus = ctx.focus_root;
+    return p;
 }

@@ -7,8 +7,11 @@
 #include <FL/Fl_Repeat_Button.H>
 #include <FL/Fl_Spinner.H>
 
-#include "operator/control_panel.h"
+#include <functional>
+
+#include "operator/panels/control_panel.h"
 #include "operator/panels/time_shifter.h"
+#include "operator/player/player_panel_ops.h"
 #include "operator/player/player_view.h"
 #include "operator/player/tape_time.h"
 #include "widgets/lumo_button.h"
@@ -17,21 +20,7 @@
 class AutoPlayer;
 class LangTable;
 class PlayerPanel;
-
-// What the panel asks of the controller besides the player.
-class PlayerPanelOps {
-public:
-    virtual ~PlayerPanelOps() = default;
-    // Browses by step without showing anything.
-    virtual void move_cursor(int step) = 0;
-    // Shows the clicking panel when hidden, hides it when shown; the main panel is laid out
-    // and redrawn.
-    virtual void toggle_clicking_panel() = 0;
-    // The row of control panels is laid out again (and drawn).
-    virtual void relayout_dash(bool redraw) = 0;
-    // The root panel takes the keyboard focus, so that keys reach the controller again.
-    virtual void focus_root() = 0;
-};
+struct PanelContext;
 
 // The panel's shifter: a shift changes the player's delay.
 class PTShifter : public TimeShifter {
@@ -58,12 +47,16 @@ public:
     void show_shift(double seconds);
     // Applies speed_controls_shown; with relayout the row is laid out again.
     void update_speed_controls(bool relayout);
+    // The root panel takes the keyboard focus back, so that keys reach the controller.
+    void focus_root();
 
     void relayout() override;
     bool preferred_size(int* w, int* h) override;
 
     AutoPlayer* player;   // not owned
     PlayerPanelOps* ops;  // not owned; may be null
+    // Gives the keys back to the root panel (null: the window's outermost group takes them).
+    std::function<void()> focus;
     LumoButton* time_display;
     LumoButton* play;
     PTShifter* shifter;
@@ -84,3 +77,6 @@ private:
     SimpLE narrow_;
     SimpLE wide_;
 };
+
+// The row's factory: a player panel when the context has a player, else none.
+ControlPanel* make_player_panel(const PanelContext& ctx);

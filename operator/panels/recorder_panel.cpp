@@ -1,7 +1,8 @@
 #include "operator/panels/recorder_panel.h"
 
 #include "model/subtitle.h"
-#include "operator/lang_table.h"
+#include "operator/app/lang_table.h"
+#include "operator/panels/panel_context.h"
 #include "operator/panels/panel_unit.h"
 #include "operator/player/sub_recorder.h"
 #include "widgets/skin.h"
@@ -57,7 +58,7 @@ void apply(const WidgetStyle* style, Fl_Widget* w) {
 }  // namespace
 
 RecorderPanel::RecorderPanel(Skin* skin_, const LangTable* lang, SubRecorder* recorder_)
-    : ControlPanel("RECORDER", nullptr, skin_, 0, 0), recorder(recorder_), lang_(lang) {
+    : ControlPanel("RECORDER", skin_, 0, 0), recorder(recorder_), lang_(lang) {
     time_text[0] = '\0';
     time_display = new LumoButton(0, 0, time_text);
     record = new LumoButton(0, 0, tr(lang, "Rec"));
@@ -154,4 +155,11 @@ bool RecorderPanel::preferred_size(int* w, int* h) {
     *w = 18 * u;
     *h = 6 * u;
     return true;
+}
+
+ControlPanel* make_recorder_panel(const PanelContext& ctx) {
+    if (!ctx.recorder) return nullptr;
+    RecorderPanel* p = new RecorderPanel(ctx.skin, ctx.lang, ctx.recorder);
+    p->on_close = ctx.close_recorder;
+    return p;
 }

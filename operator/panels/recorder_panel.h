@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "operator/control_panel.h"
+#include "operator/panels/control_panel.h"
 #include "operator/player/recorder_view.h"
 #include "operator/player/tape_time.h"
 #include "widgets/lumo_button.h"
@@ -14,6 +14,7 @@
 
 class LangTable;
 class SubRecorder;
+struct PanelContext;
 
 class RecorderPanel : public ControlPanel, public RecorderView {
 public:
@@ -48,3 +49,6 @@ private:
     const LangTable* lang_;
     SimpLE layout_;
 };
+
+// The row's factory: a recorder panel when the context has a recorder, else none.
+ControlPanel* make_recorder_panel(const PanelContext& ctx);

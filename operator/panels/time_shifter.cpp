@@ -1,6 +1,6 @@
 #include "operator/panels/time_shifter.h"
 
-#include "operator/lang_table.h"
+#include "operator/app/lang_table.h"
 #include "operator/panels/panel_unit.h"
 #include "widgets/skin.h"
 #include "widgets/widget_brain.h"

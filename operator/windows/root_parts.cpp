@@ -87,6 +87,15 @@ void RootParts::set_visible(DashSlot slot, bool on) {
         p->hide();
 }
 
+void RootParts::set_active(DashSlot slot, bool on) {
+    ControlPanel* p = root_.main->dash->panel(slot);
+    if (!p) return;
+    if (on)
+        p->activate();
+    else
+        p->deactivate();
+}
+
 void RootParts::set_edit_mode(bool edit) {
     root_.main->dash->set_edit_mode(edit);
 }

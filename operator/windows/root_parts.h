@@ -31,6 +31,7 @@ public:
     // DashPart
     bool visible(DashSlot slot) const override;
     void set_visible(DashSlot slot, bool on) override;
+    void set_active(DashSlot slot, bool on) override;
     void set_edit_mode(bool edit) override;
     void apply_controls(const ControlsPlan& plan) override;
     void set_font_target(bool billboard) override;

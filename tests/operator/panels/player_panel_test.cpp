@@ -9,10 +9,19 @@
 #include <string>
 
 #include "model/subtitle_doc.h"
+#include "operator/app/locale_name.h"
+#include "operator/app/prefs.h"
+#include "operator/app/screens.h"
+#include "operator/panels/panel_context.h"
+#include "operator/panels/panel_tree.h"
+#include "operator/panels/recorder_panel.h"
 #include "operator/player/auto_player.h"
 #include "operator/player/fl_tape_scheduler.h"
+#include "operator/player/recorder_host.h"
+#include "operator/player/sub_recorder.h"
 #include "tests/operator/player/fake_player_links.h"
 #include "tests/operator/player/fake_tape.h"
+#include "tests/operator/temp_home.h"
 #include "widgets/skin.h"
 
 namespace {
@@ -30,9 +39,20 @@ public:
     void move_cursor(int step) override { moves += step; }
     void toggle_clicking_panel() override { ++toggles; }
     void relayout_dash(bool) override { ++relayouts; }
-    void focus_root() override { ++focuses; }
-    int moves = 0, toggles = 0, relayouts = 0, focuses = 0;
+    int moves = 0, toggles = 0, relayouts = 0;
 };
+
+// A recorder host with no document that never saves.
+RecorderHost& quiet_recorder_host() {
+    struct Quiet : RecorderHost {
+        const SubtitleDoc* document() const override { return nullptr; }
+        int ask(const char*, const char*, const char*) override { return 2; }
+        const char* translate(const char* english) const override { return english; }
+        bool choose_save_path(const std::string&, std::string&) override { return false; }
+    };
+    static Quiet quiet;
+    return quiet;
+}
 
 // A host that plays a document loaded from a fixture.
 void load_show(FakePlayerHost& host) {
@@ -164,7 +184,6 @@ TEST_F(PlayerPanelTest, BrowseAndManualButtonsReachTheController) {
     click_widget(win, panel->browse_down);
     click_widget(win, panel->browse_up);
     EXPECT_EQ(ops.moves, 1);
-    EXPECT_EQ(ops.focuses, 3);
     click_widget(win, panel->manual);
     EXPECT_EQ(ops.toggles, 1);
     // An untimed cursor subtitle leaves nothing to play from.
@@ -206,6 +225,53 @@ TEST(PlayerPanelLoop, TimeAdvancesInTheEventLoop) {
     player.finish();
     EXPECT_STREQ(panel->play->label(), "Play");
     Fl::unlock();
+}
+
+}  // namespace
+
+namespace {
+
+// The row's table builds both panels in their slots once the context has a player and a
+// recorder; the recorder panel starts hidden, and its close button reaches the context.
+TEST(TimedPanelSlots, TheRowBuildsThePlayerAndRecorderPanels) {
+    fl_open_display();
+    TempHome home;
+    FakeLocaleName locale{"C"};
+    FixedScreens screen{{{0, 0, 1280, 1024}}};
+    Prefs prefs(&locale, &screen);
+    prefs.set_defaults();
+    Skin skin{SkinSettings()};
+    FakeClock clock;
+    FakeScheduler sched{clock};
+    FakePlayerHost host;
+    AutoPlayer player(host, clock, sched);
+    SubRecorder recorder(quiet_recorder_host(), clock, sched);
+    int closes = 0;
+
+    Fl_Group::current(nullptr);
+    PanelContext ctx;
+    ctx.skin = &skin;
+    ctx.prefs = &prefs;
+    {
+        DashPanel without(ctx);
+        EXPECT_EQ(without.panel(DashSlot::PLAYER), nullptr);
+        EXPECT_EQ(without.panel(DashSlot::RECORDER), nullptr);
+    }
+    ctx.player = &player;
+    ctx.recorder = &recorder;
+    ctx.close_recorder = [&closes] { ++closes; };
+    Fl_Group::current(nullptr);
+    DashPanel dash(ctx);
+    auto* p = dynamic_cast<PlayerPanel*>(dash.panel(DashSlot::PLAYER));
+    auto* r = dynamic_cast<RecorderPanel*>(dash.panel(DashSlot::RECORDER));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(player.view(), p);
+    EXPECT_EQ(recorder.view(), r);
+    EXPECT_TRUE(p->visible());
+    EXPECT_FALSE(r->visible());
+    r->close->do_callback();
+    EXPECT_EQ(closes, 1);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+// The timed player and the recorder of the program, on the wall clock and the toolkit's
+// timeouts, joined to the controller; and the panel context they fill. Built after the
+// controller and kept as long as it lives; GUI thread only.
+#pragma once
+
+#include "operator/control/heart_player.h"
+#include "operator/control/heart_recorder.h"
+#include "operator/player/fl_tape_scheduler.h"
+#include "operator/player/tape_clock.h"
+
+struct PanelContext;
+
+class TimedParts {
+public:
+    explicit TimedParts(Heart& h);
+    TimedParts(const TimedParts&) = delete;
+    TimedParts& operator=(const TimedParts&) = delete;
+
+    // Gives the player and recorder panels of a new main window their player and recorder.
+    void fill(PanelContext& ctx);
+
+    UtcTapeClock clock;
+    FlTapeScheduler scheduler;
+    HeartPlayer player;
+    HeartRecorder recorder;
+};
