@@ -62,6 +62,10 @@ void HeartPlayer::set_clicking_active(bool active) {
     heart_.set_click_panel_active(active);
 }
 
+void HeartPlayer::apply_state(const PlayerState& state, double delay) {
+    player_.apply_state(state, delay);
+}
+
 void HeartPlayer::move_cursor(int step) {
     heart_.move_cursor(step);
 }

@@ -1,8 +1,10 @@
 // The timed player joined to the controller: it serves the controller's player part, plays
-// the controller's document through its showing operations and answers the player panel's
-// requests. GUI thread only.
+// the controller's document through its showing operations, answers the player panel's
+// requests and applies the states the network controller receives (it calls apply_state on
+// the GUI thread). GUI thread only.
 #pragma once
 
+#include "net/net_ports.h"
 #include "operator/control/player_part.h"
 #include "operator/player/auto_player.h"
 #include "operator/player/player_host.h"
@@ -10,7 +12,7 @@
 
 class Heart;
 
-class HeartPlayer : public PlayerPart, public PlayerHost, public PlayerPanelOps {
+class HeartPlayer : public PlayerPart, public PlayerHost, public PlayerPanelOps, public NetPlayer {
 public:
     // Sets itself as h's player part; h, the clock and the scheduler outlive it.
     HeartPlayer(Heart& h, const TapeClock& clock, TapeScheduler& scheduler);
@@ -36,6 +38,9 @@ public:
     bool set_cursor(int index, bool hide) override;
     void hide_shown(bool send) override;
     void set_clicking_active(bool active) override;
+
+    // NetPlayer: another venue's state, with delay seconds added to its delay.
+    void apply_state(const PlayerState& state, double delay) override;
 
     // PlayerPanelOps
     void move_cursor(int step) override;

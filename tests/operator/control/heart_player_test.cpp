@@ -151,7 +151,8 @@ TEST_F(HeartPlayers, FinishSendsTheStopAndAStateFromElsewhereIsApplied) {
     s.shown = 4;
     s.cursor = 5;
     const std::size_t sent = hooks.net.size();
-    ASSERT_TRUE(player.player().apply_state(s, 0.0));
+    // As the network controller hands it over.
+    static_cast<NetPlayer&>(player).apply_state(s, 0.0);
     EXPECT_EQ(h.shown, 4);
     EXPECT_EQ(h.cursor, 5);
     EXPECT_EQ(hooks.net.size(), sent);  // shown without telling the network
