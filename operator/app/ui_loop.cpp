@@ -5,6 +5,7 @@
 
 #include "operator/app/prefs.h"
 #include "operator/control/heart.h"
+#include "operator/control/timed_parts.h"
 #include "operator/panels/panel_tree.h"
 #include "operator/windows/billboard_window.h"
 #include "operator/windows/main_window.h"
@@ -35,9 +36,11 @@ int run_user_interface(Heart& h, const std::vector<std::string>& open) {
     BillboardWindows billboard(h, &skin);
     NativeChooser chooser(h.lang, h.prefs);
     h.set_chooser_part(&chooser);
+    // The player and the recorder outlive every rebuild of the window.
+    TimedParts timed(h);
     bool first = true;
     do {
-        auto* main = new MainWindow(h, &skin);
+        auto* main = new MainWindow(h, &skin, &timed);
         h.set_fullscreen(h.prefs->fullscreen != 0);
         if (first) {
             h.show_splash();

@@ -7,6 +7,7 @@
 #include "operator/app/prefs.h"
 #include "operator/control/heart.h"
 #include "operator/control/net_link.h"
+#include "operator/control/timed_parts.h"
 #include "operator/panels/floating_panels.h"
 #include "operator/panels/heart_commands.h"
 #include "operator/panels/panel_tree.h"
@@ -103,7 +104,7 @@ unsigned long MainWindowPart::id() const {
     return reinterpret_cast<unsigned long>(window_);
 }
 
-MainWindow::MainWindow(Heart& h, Skin* skin)
+MainWindow::MainWindow(Heart& h, Skin* skin, TimedParts* timed)
     : window(nullptr), root(nullptr), parts(nullptr), floating(nullptr), heart_(h), part_(nullptr) {
     Prefs* p = h.prefs;
     Fl_Group::current(nullptr);
@@ -111,6 +112,7 @@ MainWindow::MainWindow(Heart& h, Skin* skin)
                                   p->main_window_height);
     window->callback(main_window_cb, &h);
     PanelContext ctx = make_panel_context(h, skin);
+    if (timed) timed->fill(ctx);
     // The panels hand the keys back to the root panel after each button.
     TotalPanel** root_slot = &root;
     ctx.focus_root = [root_slot] {

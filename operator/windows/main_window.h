@@ -12,6 +12,7 @@ class FloatingPanels;
 class Heart;
 class RootParts;
 class Skin;
+class TimedParts;
 class TotalPanel;
 
 // Size range 100 x 100 to 10000 x 10000, no size steps, no aspect ratio.
@@ -43,8 +44,9 @@ private:
 
 class MainWindow {
 public:
-    // At the stored geometry, with the root panel; the controller's parts are set.
-    MainWindow(Heart& heart, Skin* skin);
+    // At the stored geometry, with the root panel; the controller's parts are set. timed: the
+    // player and recorder for their panels (null: the row has neither).
+    MainWindow(Heart& h, Skin* skin, TimedParts* timed = nullptr);
     // Takes the parts back from the controller, then deletes the window and its panels.
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
