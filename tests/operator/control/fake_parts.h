@@ -67,6 +67,7 @@ struct PartsRecord {
     std::string editor;
     bool edit_mode = false;
     bool visible[static_cast<int>(DashSlot::COUNT)] = {};
+    std::vector<bool> click_active;  // each switch of the clicking panel's activity
     std::vector<ControlsPlan> plans;
     int dash_relayouts = 0;
 
@@ -199,6 +200,9 @@ struct FakeDash : DashPart {
     explicit FakeDash(PartsRecord* rec) : r(rec) {}
     bool visible(DashSlot s) const override { return r->visible[static_cast<int>(s)]; }
     void set_visible(DashSlot s, bool on) override { r->visible[static_cast<int>(s)] = on; }
+    void set_active(DashSlot s, bool on) override {
+        if (s == DashSlot::CLICK) r->click_active.push_back(on);
+    }
     void set_edit_mode(bool on) override { r->edit_mode = on; }
     void apply_controls(const ControlsPlan& p) override { r->plans.push_back(p); }
     void set_check(DashCheck c, bool on) override { r->checks.push_back({c, on}); }

@@ -50,16 +50,17 @@ protected:
         hooks.forget();
     }
 
+    // The fakes outlive the controller, whose destructor still closes the billboard.
     TempHome home;
     FakeLocaleName locale{"C"};
-    Heart h{&locale};
     FakeParts hooks;
     FakeQuestion question;
+    FakeSender sender;
+    Heart h{&locale};
     FakeClock clock;
     FakeScheduler sched{clock};
     HeartPlayer player{h, clock, sched};
     HeartRecorder recorder{h, clock, sched};
-    FakeSender sender;
 };
 
 TEST_F(HeartPlayers, PlaysTheDocumentAndRecordsWhatItShows) {
@@ -84,6 +85,8 @@ TEST_F(HeartPlayers, PlaysTheDocumentAndRecordsWhatItShows) {
     sched.advance(15000);  // past the end
     EXPECT_FALSE(player.playing());
     EXPECT_EQ(h.cursor, 6);
+    // The clicking panel is out of use while the player plays.
+    EXPECT_EQ(hooks.click_active, (std::vector<bool>{false, true}));
     EXPECT_EQ(hooks.net, (std::vector<Sent>{{"One", 0},
                                             {"", -2},
                                             {"Two", 1},
