@@ -124,19 +124,23 @@ std::string subtitle_text(int i, bool short_lines) {
     return short_lines ? short_text(i) : show_text(i);
 }
 
+// The subtitle's lines in the file's line ends, and the blank line that ends it.
+void append_block(std::string& out, const std::string& text, const char* newline) {
+    for (char c : text) {
+        if (c == '\n') {
+            out += newline;
+        } else {
+            out += c;
+        }
+    }
+    out += newline;
+    out += newline;
+}
+
 std::string make_txt(int count, const char* newline, bool short_lines) {
     std::string out;
     for (int i = 0; i < count; ++i) {
-        std::string text = subtitle_text(i, short_lines);
-        for (char c : text) {
-            if (c == '\n') {
-                out += newline;
-            } else {
-                out += c;
-            }
-        }
-        out += newline;
-        out += newline;
+        append_block(out, subtitle_text(i, short_lines), newline);
     }
     return out;
 }
@@ -152,16 +156,7 @@ std::string make_srt(int count, const char* newline, bool short_lines) {
                       start % 1000, end / 3600000, end / 60000 % 60, end / 1000 % 60, end % 1000,
                       newline);
         out += block;
-        std::string text = subtitle_text(i, short_lines);
-        for (char c : text) {
-            if (c == '\n') {
-                out += newline;
-            } else {
-                out += c;
-            }
-        }
-        out += newline;
-        out += newline;
+        append_block(out, subtitle_text(i, short_lines), newline);
     }
     return out;
 }
