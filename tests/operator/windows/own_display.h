@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ public:
         std::remove(out.c_str());
         server_ = fork();
         if (server_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test that died
             std::string cmd = "exec Xvfb -displayfd 3 -nolisten tcp -noreset " +
                               std::string(xinerama ? "+xinerama " : "") + screens + " 3>" + out +
                               " 2>/dev/null";
@@ -47,6 +49,9 @@ public:
             if (in >> n) name_ = ":" + n;
         }
         if (!name_.empty()) x_ = XOpenDisplay(name_.c_str());
+        // A window may go between listing it and asking for its attributes; Xlib's own handler
+        // would end the test process and leave the server and the program running.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     ~OwnDisplay() {
         if (program_ > 0) {
@@ -67,6 +72,7 @@ public:
     void start(const std::string& home, std::vector<std::string> args) {
         program_ = fork();
         if (program_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             setenv("HOME", home.c_str(), 1);
             setenv("DISPLAY", name_.c_str(), 1);
             std::vector<char*> argv{const_cast<char*>(LUMO_PROGRAM)};
