@@ -219,8 +219,10 @@ void StandInServer::handle(const std::uint8_t* data, std::size_t length, const P
     }
     if (known == clients_.end()) {
         // Somebody this server does not know (it was restarted): told to go, so that it logs
-        // in again at once.
-        if (type != PT_BYE) {
+        // in again at once. A Bye sent again because its ack was lost is acked again.
+        if (type == PT_BYE) {
+            ack(p, from);
+        } else {
             UdpPacketBye bye(0);
             send(bye, from, false);
         }
