@@ -1,6 +1,10 @@
 #include "model/plain_text_format.h"
 
+#include <FL/fl_utf8.h>
+#include <string.h>
+
 #include <cstring>
+#include <utility>
 
 #include "model/string_helpers.h"
 #include "model/sub_list.h"
@@ -42,73 +46,154 @@ bool LineReader::operator==(const LineReader& other) const {
     return text_ == other.text_ && offset_ == other.offset_;
 }
 
+LineScanner::LineScanner(const char* text) : begin_(text), end_(text) {
+    if (text) end_ = strchrnul(text, '\n');
+}
+
+void LineScanner::next() {
+    if (!begin_) return;
+    if (*end_ == '\n' && end_[1] != '\0') {
+        begin_ = end_ + 1;
+        end_ = strchrnul(begin_, '\n');
+    } else {
+        begin_ = end_ = nullptr;
+    }
+}
+
 namespace {
 
 constexpr unsigned NO_BREAK_SPACE = 0xA0;
 constexpr unsigned ZERO_WIDTH_SPACE = 0x200B;
 
-// The code point at byte i of s and its byte length (at least 1). Bytes that cannot start a
-// character count as one-byte characters that are not spaces.
-unsigned char_at(const std::string& s, size_t i, int& len) {
-    unsigned cp = utf8_decode_char(s.c_str() + i, &len);
-    if (len < 1 || i + len > s.size()) {
-        len = 1;
-        return 0xFFFD;
-    }
-    return cp;
+// The code point at p and its byte length (at least 1), looking at no byte from end on.
+// Bytes that cannot start a character, or a character cut off by end, count as one-byte
+// characters that are not spaces.
+unsigned char_at(const char* p, const char* end, int& len) {
+    const unsigned char lead = static_cast<unsigned char>(*p);
+    len = 1;
+    if (lead < 0x80) return lead;
+    const int n = fl_utf8len(static_cast<char>(lead));
+    if (n < 1 || n > end - p) return 0xFFFD;
+    len = n;
+    return utf8_decode_char(p);
 }
 
-// Byte length of the leading run of spaces that may be trimmed, stopping at the first
+// End of the leading run of spaces in [p, end) that may be trimmed, stopping at the first
 // non-space, at U+00A0, and at U+200B unless zero_width_trims.
-size_t leading_spaces(const std::string& s, bool zero_width_trims) {
-    size_t i = 0;
-    while (i < s.size()) {
+const char* skip_leading_spaces(const char* p, const char* end, bool zero_width_trims) {
+    while (p < end) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            if (c != ' ' && c != '\t') break;
+            ++p;
+            continue;
+        }
         int len = 1;
-        unsigned cp = char_at(s, i, len);
+        const unsigned cp = char_at(p, end, len);
         if (!is_unicode_space(cp) || cp == NO_BREAK_SPACE) break;
         if (cp == ZERO_WIDTH_SPACE && !zero_width_trims) break;
-        i += len;
+        p += len;
     }
-    return i;
+    return p;
+}
+
+// The end of [begin, end) without its trailing spaces; stops at U+00A0 and never removes the
+// first character.
+const char* trailing_trimmed(const char* begin, const char* end) {
+    while (end > begin) {
+        const char* start = end - 1;
+        const unsigned char last = static_cast<unsigned char>(*start);
+        if (last < 0x80) {
+            if ((last != ' ' && last != '\t') || start == begin) break;
+            end = start;
+            continue;
+        }
+        while (start > begin && (static_cast<unsigned char>(*start) & 0xC0) == 0x80) --start;
+        if (start == begin) break;  // the first character always stays
+        if (fl_utf8len(*start) != end - start) break;
+        const unsigned cp = utf8_decode_char(start);
+        if (!is_unicode_space(cp) || cp == NO_BREAK_SPACE) break;
+        end = start;
+    }
+    return end;
 }
 
 // A line of nothing but space characters (U+00A0 and U+200B included), or empty.
-bool is_blank_line(const std::string& s) {
-    for (size_t i = 0; i < s.size();) {
+bool is_blank_line(const char* p, const char* end) {
+    while (p < end) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            if (c != ' ' && c != '\t') return false;
+            ++p;
+            continue;
+        }
         int len = 1;
-        unsigned cp = char_at(s, i, len);
-        if (!is_unicode_space(cp)) return false;
-        i += len;
+        if (!is_unicode_space(char_at(p, end, len))) return false;
+        p += len;
     }
     return true;
+}
+
+// The text of the subtitle being read: while its lines follow each other in the file as
+// they are (untrimmed continuation lines), only a range of the file's text; otherwise
+// gathered in a scratch string that keeps its room from subtitle to subtitle.
+class TextGatherer {
+public:
+    void start(const char* begin, const char* end) {
+        begin_ = begin;
+        end_ = end;
+        gathered_ = false;
+    }
+    void add_line(const char* begin, const char* end) {
+        if (!gathered_ && *end_ == '\n' && begin == end_ + 1) {
+            end_ = end;
+            return;
+        }
+        if (!gathered_) {
+            scratch_.assign(begin_, end_);
+            gathered_ = true;
+        }
+        scratch_ += '\n';
+        scratch_.append(begin, end);
+    }
+    // A string of exactly the text's size.
+    std::string text() const {
+        return gathered_ ? std::string(scratch_) : std::string(begin_, end_);
+    }
+
+private:
+    const char* begin_ = nullptr;
+    const char* end_ = nullptr;
+    bool gathered_ = false;
+    std::string scratch_;
+};
+
+void append_untimed(SubList& list, std::string text) {
+    Subtitle sub;
+    sub.source_text = std::move(text);
+    list.append(std::move(sub));
 }
 
 }  // namespace
 
 std::string& trim_line_start(std::string& s) {
-    s.erase(0, leading_spaces(s, false));
+    const char* begin = s.data();
+    s.erase(0,
+            static_cast<std::size_t>(skip_leading_spaces(begin, begin + s.size(), false) - begin));
     return s;
 }
 
 std::string& trim_line_end(std::string& s) {
-    size_t end = s.size();
-    while (end > 0) {
-        size_t start = end - 1;
-        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        if (start == 0) break;  // the first character always stays
-        int len = 1;
-        unsigned cp = utf8_decode_char(s.c_str() + start, &len);
-        if (len != static_cast<int>(end - start) || !is_unicode_space(cp) || cp == NO_BREAK_SPACE)
-            break;
-        end = start;
-    }
-    s.resize(end);
+    const char* begin = s.data();
+    s.resize(static_cast<std::size_t>(trailing_trimmed(begin, begin + s.size()) - begin));
     return s;
 }
 
 std::string& trim_continuation_line(std::string& s) {
     trim_line_end(s);
-    s.erase(0, leading_spaces(s, true));
+    const char* begin = s.data();
+    s.erase(0,
+            static_cast<std::size_t>(skip_leading_spaces(begin, begin + s.size(), true) - begin));
     return s;
 }
 
@@ -116,38 +201,27 @@ namespace SubtitleFormats {
 
 ErrorCode ReadTxt(const char* text, SubList& list) {
     if (!text || !*text) return ERR_OK;
-    Subtitle work;
-    std::string accumulated;
-    std::string line;
+    TextGatherer accumulated;
     bool inside = false;
-    for (LineReader reader(text); !reader.at_end(); reader.next()) {
+    for (LineScanner line(text); !line.at_end(); line.next()) {
         if (!inside) {
-            work.clear();
-            line = reader.line();
-            trim_line_start(line);
-            trim_line_end(line);
-            if (line.empty()) {
-                list.append(work);  // a further blank line is an empty subtitle
+            const char* begin = skip_leading_spaces(line.begin(), line.end(), false);
+            const char* end = trailing_trimmed(begin, line.end());
+            if (begin == end) {
+                append_untimed(list, std::string());  // a further blank line: an empty subtitle
             } else {
-                accumulated.swap(line);
+                accumulated.start(begin, end);
                 inside = true;
             }
-        } else if (is_blank_line(reader.line())) {
-            work.source_text.swap(accumulated);
-            list.append(work);
-            accumulated.clear();
+        } else if (is_blank_line(line.begin(), line.end())) {
+            append_untimed(list, accumulated.text());
             inside = false;
         } else {
-            line = reader.line();
-            trim_continuation_line(line);
-            accumulated += '\n';
-            accumulated += line;
+            const char* end = trailing_trimmed(line.begin(), line.end());
+            accumulated.add_line(skip_leading_spaces(line.begin(), end, true), end);
         }
     }
-    if (inside) {
-        work.source_text.swap(accumulated);
-        list.append(work);
-    }
+    if (inside) append_untimed(list, accumulated.text());
     return ERR_OK;
 }
 

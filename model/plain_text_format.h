@@ -33,6 +33,24 @@ private:
     std::string line_;
 };
 
+// The lines of zero-terminated text as LineReader splits them, looked at in place: no copy.
+// The byte at end() is the "\n" or the zero that ends the line.
+class LineScanner {
+public:
+    // The first line of the text is current; a null text is at its end at once.
+    explicit LineScanner(const char* text);
+    bool at_end() const { return begin_ == nullptr; }
+    const char* begin() const { return begin_; }
+    const char* end() const { return end_; }
+    std::size_t length() const { return static_cast<std::size_t>(end_ - begin_); }
+    bool empty() const { return begin_ == end_; }
+    void next();
+
+private:
+    const char* begin_;
+    const char* end_;
+};
+
 // Removes leading spaces; stops at U+00A0 and U+200B, which are kept.
 std::string& trim_line_start(std::string& s);
 // Removes trailing spaces; stops at U+00A0. The first character is never removed.

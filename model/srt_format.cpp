@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "model/plain_text_format.h"
 #include "model/sub_list.h"
@@ -20,54 +21,57 @@ int digit(char c) {
     return c - '0';
 }
 
-// A line made only of 1 to 10 digits whose value fits in 31 bits.
-bool is_number_line(const std::string& line) {
+// A line made only of 1 to 10 digits whose value fits in 31 bits. The byte at the line's end
+// is no digit, so the number cannot run past it.
+bool is_number_line(const LineScanner& line) {
     int digits = 0;
-    int value = parse_decimal(line.c_str(), &digits);
-    return value != NOT_A_NUMBER && digits == static_cast<int>(line.size());
+    int value = parse_decimal(line.begin(), &digits);
+    return value != NOT_A_NUMBER && static_cast<std::size_t>(digits) == line.length();
 }
 
-// The reader behind ReadSrt. With first_error_only it stops at the first bad line, which is
-// all that the format guess needs to know.
+// The reader behind ReadSrt, straight on the text: a block's text lines follow each other in
+// it as they are, so its source text is one range of the text, copied once. With
+// first_error_only it stops at the first bad line, which is all that the format guess needs
+// to know.
 ErrorCode read_srt(const char* text, ParseErrorList& errors, SubList& list, int limit,
                    bool first_error_only) {
     if (!text) return ERR_NO_DATA;
     enum { EXPECT_NUMBER, EXPECT_TIMING, READ_TEXT } state = EXPECT_NUMBER;
     ErrorCode first = ERR_OK;
-    Subtitle work;
-    std::string accumulated;
+    const char* text_begin = nullptr;  // the block's text lines so far, when there are any
+    const char* text_end = nullptr;
     int start = UNTIMED;
     int duration = 0;
     int line_number = 0;
     int appended = 0;
-    auto fail = [&](ErrorCode code, const std::string& line) {
-        errors.push_back(ParseError{code, line_number, PARSE_LINE, line});
+    auto fail = [&](ErrorCode code, const LineScanner& line) {
+        errors.push_back(
+            ParseError{code, line_number, PARSE_LINE, std::string(line.begin(), line.end())});
         if (first == ERR_OK) first = code;
     };
     auto append_block = [&]() {
-        work.source_text.swap(accumulated);
-        work.start = start;
-        work.duration = duration;
-        list.append(work);
-        accumulated.clear();
+        Subtitle sub;
+        if (text_begin) sub.source_text = std::string(text_begin, text_end);
+        sub.start = start;
+        sub.duration = duration;
+        list.append(std::move(sub));
+        text_begin = text_end = nullptr;
         ++appended;
     };
-    for (LineReader reader(text); !reader.at_end(); reader.next(), ++line_number) {
+    for (LineScanner line(text); !line.at_end(); line.next(), ++line_number) {
         if (appended > limit) break;
         if (first_error_only && first != ERR_OK) break;
-        const std::string& line = reader.line();
         switch (state) {
             case EXPECT_NUMBER:
                 if (line.empty()) break;
                 if (is_number_line(line)) {
-                    work.clear();
                     state = EXPECT_TIMING;
                 } else {
                     fail(ERR_NONSENSE, line);
                 }
                 break;
             case EXPECT_TIMING:
-                if (parse_srt_timing(line.c_str(), start, duration) == SRT_TIMING_LENGTH) {
+                if (parse_srt_timing(line.begin(), start, duration) == SRT_TIMING_LENGTH) {
                     state = READ_TEXT;
                 } else {
                     fail(ERR_BAD_TIMING, line);
@@ -79,8 +83,8 @@ ErrorCode read_srt(const char* text, ParseErrorList& errors, SubList& list, int 
                     append_block();
                     state = EXPECT_NUMBER;
                 } else {
-                    if (!accumulated.empty()) accumulated += '\n';
-                    accumulated += line;
+                    if (!text_begin) text_begin = line.begin();
+                    text_end = line.end();
                 }
                 break;
         }

@@ -87,8 +87,10 @@ SubtitleFileFormat GuessFormat(const char* text) {
 }
 
 bool HasCandyHeader(const SubList& list) {
-    const Subtitle* first = list.at(0);
-    return first && (first->flags & SUB_COMMENT) && first->source_text == CANDY_HEADER;
+    // Not through the index: after a reader it would be built just for this look.
+    if (list.begin() == list.end()) return false;
+    const Subtitle& first = *list.begin();
+    return (first.flags & SUB_COMMENT) && first.source_text == CANDY_HEADER;
 }
 
 CandyMode CandyParseFromPrefs(int pref) {

@@ -1,0 +1,179 @@
+// The readers that work straight on the text against the line-copying ones they replaced, on
+// random texts built from the pieces that matter to them: the same subtitles, times, errors
+// and trimming byte for byte.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/plain_text_format.h"
+#include "model/srt_format.h"
+#include "model/sub_list.h"
+#include "model/subtitle_formats.h"
+#include "reference_readers.h"
+
+namespace {
+
+struct Random {
+    std::uint64_t state;
+    unsigned next(unsigned n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return n ? static_cast<unsigned>((state >> 33) % n) : 0;
+    }
+};
+
+// Numbers, timing lines good and bad, blanks of every kind, cut and stray UTF-8 bytes.
+const char* const PIECES[] = {
+    "\n",
+    "\n",
+    "\n",
+    "1",
+    "007",
+    "12345678901",
+    "2147483648",
+    " 1",
+    "00:00:01,000 --> 00:00:02,500",
+    "00:00:05,000 --> 00:00:04,000",
+    "99:59:59,999 --> 99:59:59,999",
+    "00:00:01.000 --> 00:00:02,000",
+    "00:00:01,000 --> 00:00:02,000 x",
+    "00:00:01,000 --> 00:0",
+    "Hello",
+    "x",
+    "===",
+    "(*)",
+    "#",
+    " ",
+    "\t",
+    "   ",
+    "\xc2\xa0",      // no-break space
+    "\xe2\x80\x8b",  // zero-width space
+    "\xe2\x80\x83",  // em space
+    "\xe3\x80\x80",  // ideographic space
+    "\xe1\x9a\x80",  // U+1680
+    "\xc5\xbd",      // Ž
+    "\xe2\x80",      // a cut character
+    "\x80",          // a stray continuation byte
+    "\xc2",          // a lone lead byte
+    "\xf8\x88\x80",  // a five-byte lead
+    "\xff",
+};
+
+std::string random_text(Random& rnd, int pieces) {
+    std::string text;
+    for (int i = 0; i < pieces; ++i) text += PIECES[rnd.next(sizeof PIECES / sizeof PIECES[0])];
+    return text;
+}
+
+// Lines that mostly follow the block grammar (number, timing, text lines, blank), now and
+// then one out of place; joined by line ends, with or without a final one.
+std::string random_blocks(Random& rnd, int lines) {
+    static const char* const numbers[] = {"1", "007", "42", "12345678901", " 1", "1a", ""};
+    static const char* const timings[] = {
+        "00:00:01,000 --> 00:00:02,500",   "00:00:05,000 --> 00:00:04,000",
+        "99:59:59,999 --> 99:59:59,999",   "00:00:01.000 --> 00:00:02,000",
+        "00:00:01,000 --> 00:00:02,000 x", "0:00:01,000 --> 00:00:02,000"};
+    std::string text;
+    int expect = 0;  // 0 number, 1 timing, 2 text
+    for (int i = 0; i < lines; ++i) {
+        const bool follow = rnd.next(6) != 0;
+        const int kind = follow ? expect : static_cast<int>(rnd.next(4));
+        if (kind == 0) {
+            text += numbers[follow ? rnd.next(3) : rnd.next(7)];
+            expect = 1;
+        } else if (kind == 1) {
+            text += timings[follow ? rnd.next(3) : rnd.next(6)];
+            expect = 2;
+        } else if (kind == 2) {
+            std::string line = random_text(rnd, 1 + static_cast<int>(rnd.next(4)));
+            for (char& c : line)
+                if (c == '\n') c = ' ';
+            text += line;
+            expect = rnd.next(2) ? 2 : 3;
+        } else {
+            expect = 0;  // the blank line after a block
+        }
+        text += '\n';
+    }
+    if (rnd.next(2) && !text.empty()) text.pop_back();
+    return text;
+}
+
+std::vector<reference::ReadSub> read_subs(const SubList& list) {
+    std::vector<reference::ReadSub> out;
+    for (const Subtitle& s : list) out.push_back({s.source_text, s.start, s.duration});
+    return out;
+}
+
+void expect_same_errors(const ParseErrorList& a, const ParseErrorList& b, const std::string& text) {
+    ASSERT_EQ(a.size(), b.size()) << text;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].code, b[i].code) << text;
+        EXPECT_EQ(a[i].number, b[i].number) << text;
+        EXPECT_EQ(a[i].kind, b[i].kind) << text;
+        EXPECT_EQ(a[i].detail, b[i].detail) << text;
+    }
+}
+
+TEST(ReaderReference, SrtReadsAsTheLineCopyingReaderDid) {
+    Random rnd{17};
+    for (int round = 0; round < 8000; ++round) {
+        const std::string text = round % 2 ? random_text(rnd, 1 + static_cast<int>(rnd.next(60)))
+                                           : random_blocks(rnd, static_cast<int>(rnd.next(40)));
+        for (int limit : {INT_MAX, 5, 0}) {
+            ParseErrorList errors, expected_errors;
+            SubList list;
+            std::vector<reference::ReadSub> expected;
+            const ErrorCode code = SubtitleFormats::ReadSrt(text.c_str(), errors, list, limit);
+            const ErrorCode expected_code =
+                reference::read_srt(text.c_str(), expected_errors, expected, limit);
+            EXPECT_EQ(code, expected_code) << text;
+            EXPECT_TRUE(read_subs(list) == expected) << text;
+            expect_same_errors(errors, expected_errors, text);
+            EXPECT_EQ(srt_reads_cleanly(text.c_str(), limit), expected_code == ERR_OK) << text;
+        }
+    }
+}
+
+TEST(ReaderReference, PlainTextReadsAsTheLineCopyingReaderDid) {
+    Random rnd{29};
+    for (int round = 0; round < 8000; ++round) {
+        const std::string text = round % 2 ? random_text(rnd, 1 + static_cast<int>(rnd.next(60)))
+                                           : random_blocks(rnd, static_cast<int>(rnd.next(40)));
+        SubList list;
+        std::vector<reference::ReadSub> expected;
+        EXPECT_EQ(SubtitleFormats::ReadTxt(text.c_str(), list), ERR_OK);
+        reference::read_txt(text.c_str(), expected);
+        EXPECT_TRUE(read_subs(list) == expected) << text;
+    }
+}
+
+TEST(ReaderReference, TrimsAsTheLineCopyingTrimsDid) {
+    Random rnd{41};
+    for (int round = 0; round < 20000; ++round) {
+        std::string line = random_text(rnd, static_cast<int>(rnd.next(8)));
+        for (char& c : line)
+            if (c == '\n') c = 'n';
+        std::string a = line, b = line, c = line, ra = line, rb = line, rc = line;
+        EXPECT_EQ(trim_line_start(a), reference::trim_line_start(ra)) << line;
+        EXPECT_EQ(trim_line_end(b), reference::trim_line_end(rb)) << line;
+        EXPECT_EQ(trim_continuation_line(c), reference::trim_continuation_line(rc)) << line;
+    }
+}
+
+TEST(ReaderReference, LineScannerYieldsTheLinesOfLineReader) {
+    Random rnd{53};
+    for (int round = 0; round < 4000; ++round) {
+        const std::string text = random_text(rnd, static_cast<int>(rnd.next(20)));
+        std::vector<std::string> scanned, read;
+        for (LineScanner s(text.c_str()); !s.at_end(); s.next())
+            scanned.emplace_back(s.begin(), s.end());
+        for (LineReader r(text.c_str()); !r.at_end(); r.next()) read.push_back(r.line());
+        EXPECT_EQ(scanned, read) << text;
+    }
+    EXPECT_TRUE(LineScanner(nullptr).at_end());
+}
+
+}  // namespace
