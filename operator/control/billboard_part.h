@@ -25,4 +25,6 @@ public:
     virtual void set_top(bool /*top*/) {}
     // Its title laid out again and redrawn (a font or colour changed).
     virtual void refresh() {}
+    // Its title's height in pixels (0: no window).
+    virtual int title_height() const { return 0; }
 };

@@ -40,8 +40,11 @@ public:
     virtual void set_edit_mode(bool /*edit*/) {}
     // Shows or hides what the plan names.
     virtual void apply_controls(const ControlsPlan& /*plan*/) {}
-    // The font panel edits the billboard's title (true) or the main one.
-    virtual void set_font_target(bool /*billboard*/) {}
+    // The font panel edits the billboard's title (true) or the main one, whose height in
+    // pixels is reference_height (0: not known yet).
+    virtual void set_font_target(bool /*billboard*/, int /*reference_height*/) {}
+    // The billboard's title (true) or the main one is now this high.
+    virtual void set_font_reference_height(bool /*billboard*/, int /*height*/) {}
     // Sets a check without running its callback.
     virtual void set_check(DashCheck /*check*/, bool /*on*/) {}
     // Lays the row out again (with redraw: and draws it).

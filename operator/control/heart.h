@@ -146,6 +146,10 @@ public:
     // The title colour: the setting, then the title display and the list view.
     void set_title_font_color(unsigned color);
     void refresh_billboard_title();
+    // The main title's font, size or border changed: laid out and drawn again.
+    void refresh_title();
+    // The billboard window was resized: its title is now height pixels high.
+    void billboard_title_resized(int height);
     Screens& screens() { return *screens_; }
 
     // The key handler of the main window: 1 when the key was used. Looks only at key-down
@@ -229,6 +233,8 @@ private:
     PartSlot<ScreenSaver> screen_saver_;
     Screens* screens_;  // not owned
     int main_screen();
+    // The height of the title the font panel's border is measured against (0: not known).
+    int font_reference_height(bool billboard);
     int billboard_screen();
 };
 

@@ -78,7 +78,7 @@ void Heart::set_billboard_shown(bool show, bool sync_check) {
     // Not now: the request may come from the billboard window's own callback.
     window_->defer([this] { show_billboard(prefs->bb_visible != 0); });
     if (sync_check) dash_->set_check(DashCheck::PROJECTOR, show);
-    dash_->set_font_target(show);
+    dash_->set_font_target(show, font_reference_height(show));
     relayout_dash(true);
 }
 
@@ -221,4 +221,17 @@ void Heart::set_title_font_color(unsigned color) {
 
 void Heart::refresh_billboard_title() {
     if (billboard_->exists()) billboard_->refresh();
+}
+
+void Heart::refresh_title() {
+    title_->refresh();
+}
+
+void Heart::billboard_title_resized(int height) {
+    if (billboard_->exists()) dash_->set_font_reference_height(true, height);
+}
+
+int Heart::font_reference_height(bool billboard) {
+    if (!billboard) return title_->height();
+    return billboard_->exists() ? billboard_->title_height() : prefs->bb_window_height;
 }

@@ -13,4 +13,8 @@ public:
     virtual void redraw() {}
     // The title colour (a toolkit colour) changed: restyle, lay out and draw again.
     virtual void set_color(unsigned /*color*/) {}
+    // Its style or border changed: lay out and draw again.
+    virtual void refresh() {}
+    // Its height in pixels (0: none built).
+    virtual int height() const { return 0; }
 };

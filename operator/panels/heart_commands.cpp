@@ -49,6 +49,18 @@ CandyCommands candy_commands(Heart& h) {
     return c;
 }
 
+FontCommands font_commands(Heart& h) {
+    Heart* p = &h;
+    FontCommands c;
+    c.test = [p] { p->show_splash(); };
+    c.close = [p] { p->toggle_font_panel(Toggle::HIDE); };
+    c.relayout_dash = [p] { p->relayout_dash(true); };
+    c.title_color = [p](Fl_Color color) { p->set_title_font_color(color); };
+    c.title_changed = [p] { p->refresh_title(); };
+    c.billboard_changed = [p] { p->refresh_billboard_title(); };
+    return c;
+}
+
 OptionsCommands options_commands(Heart& h) {
     Heart* p = &h;
     OptionsCommands c;

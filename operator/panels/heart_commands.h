@@ -13,5 +13,6 @@ FileCommands file_commands(Heart& h);
 SearchCommands search_commands(Heart& h);
 EditCommands edit_commands(Heart& h);
 CandyCommands candy_commands(Heart& h);
+FontCommands font_commands(Heart& h);
 // Without on_top_changed, which belongs to the main window.
 OptionsCommands options_commands(Heart& h);

@@ -84,6 +84,21 @@ struct CandyCommands {
     std::function<void()> mode_changed;
 };
 
+// What the font panel and its two title bindings ask of the controller.
+struct FontCommands {
+    // "Test": the sample text shown as free text, not sent.
+    std::function<void()> test;
+    std::function<void()> close;
+    // A chooser was shown or hidden: the row laid out again and drawn.
+    std::function<void()> relayout_dash;
+    // The main title's colour: the setting, its style, the list's mark.
+    std::function<void(Fl_Color color)> title_color;
+    // The main title's style or border changed: laid out and drawn again.
+    std::function<void()> title_changed;
+    // The billboard's title style or border changed: laid out and drawn again.
+    std::function<void()> billboard_changed;
+};
+
 // The options panel's checks, its close button and the language switch.
 struct OptionsCommands {
     // "on-top" changed: the root panel laid out again, the help window placed again.
@@ -107,6 +122,7 @@ struct PanelContext {
     SearchCommands search;
     EditCommands edit;
     CandyCommands candy;
+    FontCommands font;
     OptionsCommands options;
     // The timed player and what its panel asks of the controller; no player panel without a
     // player.

@@ -4,6 +4,7 @@
 #include <FL/Fl_Scrollbar.H>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "model/sub_list.h"
@@ -12,6 +13,7 @@
 #include "operator/panels/candy_panel.h"
 #include "operator/panels/edit_panel.h"
 #include "operator/panels/file_panel.h"
+#include "operator/panels/font_panel.h"
 #include "operator/panels/info_panel.h"
 #include "operator/panels/net_panel.h"
 #include "operator/panels/options_panel.h"
@@ -36,13 +38,59 @@ void FontPanelCfg::set_font(int) {}
 void FontPanelCfg::set_size(int) {}
 void FontPanelCfg::set_border(int) {}
 
-AttachedFPCfg::AttachedFPCfg(Prefs* p)
-    : FontPanelCfg(&p->title_font_color, &p->title_font, &p->title_font_size,
-                   &p->title_border_size) {}
+StyledFPCfg::StyledFPCfg(Fl_Color* c, int* f, int* s, int* b, Skin* skin, int style_id,
+                         ButtonStyle* style, std::function<void()> changed)
+    : FontPanelCfg(c, f, s, b),
+      skin_(skin),
+      style_id_(style_id),
+      style_(style),
+      changed_(std::move(changed)) {}
 
-DetachedFPCfg::DetachedFPCfg(Prefs* p)
-    : FontPanelCfg(&p->bb_title_font_color, &p->bb_title_font, &p->bb_title_font_size,
-                   &p->bb_title_border_size) {}
+void StyledFPCfg::restyled() {
+    if (skin_ && skin_->book && style_) skin_->book->apply(style_id_);
+    if (changed_) changed_();
+}
+
+void StyledFPCfg::set_color(Fl_Color c) {
+    *color = c;
+    if (style_) style_->label_color = c;
+    restyled();
+}
+
+void StyledFPCfg::set_font(int face) {
+    *font = face;
+    if (style_) style_->label_font = face;
+    restyled();
+}
+
+void StyledFPCfg::set_size(int s) {
+    *size = s;
+    if (style_) style_->label_size = s;
+    restyled();
+}
+
+void StyledFPCfg::set_border(int pixels) {
+    *border = pixels;
+    if (changed_) changed_();
+}
+
+AttachedFPCfg::AttachedFPCfg(Prefs* p, Skin* skin, const FontCommands& commands)
+    : StyledFPCfg(&p->title_font_color, &p->title_font, &p->title_font_size, &p->title_border_size,
+                  skin, STYLE_TITLE, skin ? skin->title_style : nullptr, commands.title_changed),
+      title_color_(commands.title_color) {}
+
+void AttachedFPCfg::set_color(Fl_Color c) {
+    // The controller also recolours the list's mark with the title.
+    if (title_color_)
+        title_color_(c);
+    else
+        StyledFPCfg::set_color(c);
+}
+
+DetachedFPCfg::DetachedFPCfg(Prefs* p, Skin* skin, const FontCommands& commands)
+    : StyledFPCfg(&p->bb_title_font_color, &p->bb_title_font, &p->bb_title_font_size,
+                  &p->bb_title_border_size, skin, STYLE_BILLBOARD_TITLE,
+                  skin ? skin->billboard_title_style : nullptr, commands.billboard_changed) {}
 
 namespace {
 
@@ -82,7 +130,7 @@ const std::vector<DashEntry>& dash_table() {
     static const std::vector<DashEntry> table = {
         {DashSlot::FILES, make<FilePanel>, STYLE_PANEL_BACKGROUND, nullptr},
         {DashSlot::OPTIONS, make<OptionsPanel>, STYLE_OPTIONS_PANEL_FRAME, hidden_at_start},
-        {DashSlot::FONT, nullptr, STYLE_FONT_PANEL_FRAME, hidden_at_start},
+        {DashSlot::FONT, make<FontPanel>, STYLE_FONT_PANEL_FRAME, hidden_at_start},
         {DashSlot::CANDY, make<CandyPanel>, STYLE_CANDY_PANEL_FRAME, hidden_at_start},
         {DashSlot::NET, make_net_panel, STYLE_NET_PANEL_BACKGROUND, net_panel_at_start},
         {DashSlot::BILLBOARD, make<BillboardPanel>, STYLE_BILLBOARD_PANEL_FRAME,
@@ -107,8 +155,8 @@ DashPanel::DashPanel(const PanelContext& ctx, const std::vector<DashEntry>* tabl
     for (const DashEntry& e : *table) {
         // The font panel's two bindings come before it, as it starts bound to one of them.
         if (e.slot == DashSlot::FONT && !attached_cfg) {
-            attached_cfg = new AttachedFPCfg(prefs);
-            detached_cfg = new DetachedFPCfg(prefs);
+            attached_cfg = new AttachedFPCfg(prefs, skin, ctx.font);
+            detached_cfg = new DetachedFPCfg(prefs, skin, ctx.font);
         }
         if (!e.make) continue;
         ControlPanel* made = e.make(ctx);
@@ -117,10 +165,12 @@ DashPanel::DashPanel(const PanelContext& ctx, const std::vector<DashEntry>* tabl
         panel(e.slot) = made;
     }
     if (!attached_cfg) {
-        attached_cfg = new AttachedFPCfg(prefs);
-        detached_cfg = new DetachedFPCfg(prefs);
+        attached_cfg = new AttachedFPCfg(prefs, skin, ctx.font);
+        detached_cfg = new DetachedFPCfg(prefs, skin, ctx.font);
     }
-    font_target = prefs->bb_visible ? static_cast<FontPanelCfg*>(detached_cfg) : attached_cfg;
+    // The main title's height comes with the first layout of the root panel.
+    const bool billboard = prefs->bb_visible != 0;
+    set_font_target(billboard, billboard ? prefs->bb_window_height : 0);
 
     enables.add(panel(DashSlot::CLICK), EnableSet::SHOW);
     enables.add(panel(DashSlot::SEARCH), EnableSet::SHOW);
@@ -161,9 +211,23 @@ void DashPanel::apply_controls(const ControlsPlan& plan) {
     show_if(panel(DashSlot::PLAYER), plan.play);
 }
 
-void DashPanel::set_font_target(bool billboard) {
+FontPanel* DashPanel::font_panel() const {
+    return dynamic_cast<FontPanel*>(panel(DashSlot::FONT));
+}
+
+void DashPanel::set_font_target(bool billboard, int reference_height) {
     font_target = billboard ? static_cast<FontPanelCfg*>(detached_cfg) : attached_cfg;
-    // The font panel takes the target and its reference height once it exists.
+    if (FontPanel* f = font_panel()) {
+        f->set_target(font_target);
+        f->set_reference_height(reference_height);
+    }
+}
+
+void DashPanel::set_font_reference_height(bool billboard, int height) {
+    // A height is the reference only of its own title's border.
+    const FontPanelCfg* of = billboard ? static_cast<FontPanelCfg*>(detached_cfg) : attached_cfg;
+    if (font_target != of) return;
+    if (FontPanel* f = font_panel()) f->set_reference_height(height);
 }
 
 void DashPanel::relayout() {
@@ -323,7 +387,7 @@ void TotalPanel::relayout() {
         title->resize(X, Y + H - th - 4, W, th);
     }
     drag->resize(0, 0, 0, 0);  // places itself by its fraction
-    // Once the font panel exists, it takes the title's height as its reference here (when
-    // there is no billboard window).
+    // While the font panel edits the main title, its border is in percent of this height.
+    main->dash->set_font_reference_height(false, title->h());
     redraw();
 }

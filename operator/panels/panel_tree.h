@@ -13,40 +13,70 @@
 #include "operator/panels/control_panel.h"
 #include "operator/panels/panel_context.h"
 
+class ButtonStyle;
 class DragLine;
+class FontPanel;
 class Prefs;
 class SubListPanel;
 class TitlePanel;
 
-// How the font panel changes one displayed title: pointers to the four settings it edits, and
-// what to call once one changed (the title drawn again).
+// How the font panel changes one displayed title: pointers to the four settings it edits. The
+// base changes nothing.
 class FontPanelCfg {
 public:
     Fl_Color* color;
     int* font;
     int* size;
-    int* border;
-    std::function<void()> changed;
+    int* border;  // pixels
 
     FontPanelCfg(Fl_Color* color, int* font, int* size, int* border);
     virtual ~FontPanelCfg();
+    FontPanelCfg(const FontPanelCfg&) = delete;
+    FontPanelCfg& operator=(const FontPanelCfg&) = delete;
     virtual void set_color(Fl_Color c);
     virtual void set_font(int face);
     virtual void set_size(int size);
     virtual void set_border(int pixels);
 };
 
-// The main window's title: "title-font-color", "title-font", "title-font-size",
-// "title-border-size".
-class AttachedFPCfg : public FontPanelCfg {
+// A title drawn with a style of the skin: each change goes into the setting and the style (the
+// style applied again), then the title is laid out and drawn again.
+class StyledFPCfg : public FontPanelCfg {
 public:
-    explicit AttachedFPCfg(Prefs* prefs);
+    void set_color(Fl_Color c) override;
+    void set_font(int face) override;
+    void set_size(int size) override;
+    void set_border(int pixels) override;
+
+protected:
+    // style: the title's style in the skin (null: no skin); changed: the title drawn again.
+    StyledFPCfg(Fl_Color* color, int* font, int* size, int* border, Skin* skin, int style_id,
+                ButtonStyle* style, std::function<void()> changed);
+    void restyled();
+
+private:
+    Skin* skin_;
+    int style_id_;
+    ButtonStyle* style_;
+    std::function<void()> changed_;
 };
 
-// The billboard's title: the "bb-title-..." settings.
-class DetachedFPCfg : public FontPanelCfg {
+// The main window's title (style 51): "title-font-color", "title-font", "title-font-size",
+// "title-border-size". Its colour goes through the controller, which also recolours the list's
+// mark.
+class AttachedFPCfg : public StyledFPCfg {
 public:
-    explicit DetachedFPCfg(Prefs* prefs);
+    AttachedFPCfg(Prefs* prefs, Skin* skin, const FontCommands& commands);
+    void set_color(Fl_Color c) override;
+
+private:
+    std::function<void(Fl_Color)> title_color_;
+};
+
+// The billboard's title (style 52): the "bb-title-..." settings.
+class DetachedFPCfg : public StyledFPCfg {
+public:
+    DetachedFPCfg(Prefs* prefs, Skin* skin, const FontCommands& commands);
 };
 
 // One slot of the row: who builds its panel (null: that panel is not part of this build and
@@ -87,8 +117,12 @@ public:
     void set_edit_mode(bool edit);
     // Shows or hides the panels and buttons the plan names (empty slots are skipped).
     void apply_controls(const ControlsPlan& plan);
-    // Binds the font panel's target: the billboard's title or the main one.
-    void set_font_target(bool billboard);
+    // Binds the font panel to the billboard's title or the main one, with that title's height
+    // as the reference of its border in percent (0 or less: none yet).
+    void set_font_target(bool billboard, int reference_height);
+    // A title's height changed: the font panel takes it when it edits that title.
+    void set_font_reference_height(bool billboard, int height);
+    FontPanel* font_panel() const;
 
     void relayout() override;
     bool preferred_size(int* w, int* h) override;

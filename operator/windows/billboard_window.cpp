@@ -24,7 +24,7 @@ void billboard_cb(Fl_Widget*, void* data) {
 }  // namespace
 
 BBWindow::BBWindow(Heart& h, Skin* skin, const ScreenRect& r, bool full, bool top)
-    : Fl_Window(r.x, r.y, r.w, r.h), title(nullptr) {
+    : Fl_Window(r.x, r.y, r.w, r.h), title(nullptr), heart_(h) {
     limit_window_size(this);
     resizable(this);
     title = new TitlePanel(STYLE_BILLBOARD_TITLE, &h.prefs->bb_title_border_size, skin,
@@ -38,6 +38,11 @@ BBWindow::BBWindow(Heart& h, Skin* skin, const ScreenRect& r, bool full, bool to
 
 BBWindow::~BBWindow() {
     title = nullptr;
+}
+
+void BBWindow::resize(int x, int y, int w, int h) {
+    Fl_Window::resize(x, y, w, h);
+    if (title) heart_.billboard_title_resized(title->h());
 }
 
 BillboardWindows::BillboardWindows(Heart& h, Skin* skin)
@@ -58,6 +63,8 @@ void BillboardWindows::open(const ScreenRect& r, bool full, bool top, const char
     window_ = new BBWindow(heart_, skin_, r, full, top);
     Fl_Group::current(saved);
     window_->title->set_text(text, runs);
+    // Without a window manager no resize may follow the first show.
+    heart_.billboard_title_resized(window_->title->h());
 }
 
 void BillboardWindows::close() {
@@ -101,6 +108,10 @@ void BillboardWindows::set_top(bool top) {
     window_->title->set_top(top);
     window_->title->relayout();
     window_->redraw();
+}
+
+int BillboardWindows::title_height() const {
+    return window_ && window_->title ? window_->title->h() : 0;
 }
 
 void BillboardWindows::refresh() {

@@ -17,8 +17,13 @@ public:
     // full screen when asked.
     BBWindow(Heart& heart, Skin* skin, const ScreenRect& r, bool fullscreen, bool top);
     ~BBWindow() override;
+    // Then the controller's font panel hears the title's new height.
+    void resize(int x, int y, int w, int h) override;
 
     TitlePanel* title;
+
+private:
+    Heart& heart_;
 };
 
 class BillboardWindows : public BillboardPart {
@@ -40,6 +45,7 @@ public:
     void set_fullscreen(bool on) override;
     void set_top(bool top) override;
     void refresh() override;
+    int title_height() const override;
 
     BBWindow* window() const { return window_; }
 

@@ -73,6 +73,15 @@ void RootParts::set_color(unsigned color) {
     root_.list->redraw();
 }
 
+void RootParts::refresh() {
+    root_.title->relayout();
+    root_.title->redraw();
+}
+
+int RootParts::height() const {
+    return root_.title->h();
+}
+
 bool RootParts::visible(DashSlot slot) const {
     const ControlPanel* p = root_.main->dash->panel(slot);
     return p && p->visible();
@@ -104,8 +113,12 @@ void RootParts::apply_controls(const ControlsPlan& plan) {
     root_.main->dash->apply_controls(plan);
 }
 
-void RootParts::set_font_target(bool billboard) {
-    root_.main->dash->set_font_target(billboard);
+void RootParts::set_font_target(bool billboard, int reference_height) {
+    root_.main->dash->set_font_target(billboard, reference_height);
+}
+
+void RootParts::set_font_reference_height(bool billboard, int height) {
+    root_.main->dash->set_font_reference_height(billboard, height);
 }
 
 void RootParts::set_check(DashCheck check, bool on) {

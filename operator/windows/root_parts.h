@@ -28,13 +28,16 @@ public:
     void set_text(const char* text, const PaintList* runs) override;
     void redraw() override;
     void set_color(unsigned color) override;
+    void refresh() override;
+    int height() const override;
     // DashPart
     bool visible(DashSlot slot) const override;
     void set_visible(DashSlot slot, bool on) override;
     void set_active(DashSlot slot, bool on) override;
     void set_edit_mode(bool edit) override;
     void apply_controls(const ControlsPlan& plan) override;
-    void set_font_target(bool billboard) override;
+    void set_font_target(bool billboard, int reference_height) override;
+    void set_font_reference_height(bool billboard, int height) override;
     void set_check(DashCheck check, bool on) override;
     void relayout(bool redraw) override;
     // QuestionPart: the question window against the row of control panels.

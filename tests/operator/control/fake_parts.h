@@ -70,6 +70,12 @@ struct PartsRecord {
     std::vector<bool> click_active;  // each switch of the clicking panel's activity
     std::vector<ControlsPlan> plans;
     int dash_relayouts = 0;
+    int title_height = 0;
+    int billboard_title_height = 0;
+    int title_refreshes = 0;
+    int billboard_refreshes = 0;
+    std::vector<std::pair<bool, int>> font_targets;  // (billboard, reference height)
+    std::vector<std::pair<bool, int>> font_heights;  // (billboard, height)
 
     void forget() {
         title.clear();
@@ -89,6 +95,8 @@ struct FakeTitle : TitlePart {
         r->title.push_back(t ? t : "<null>");
     }
     void redraw() override { ++r->title_redraws; }
+    void refresh() override { ++r->title_refreshes; }
+    int height() const override { return r->title_height; }
 };
 struct FakeBillboard : BillboardPart {
     PartsRecord* r;
@@ -113,6 +121,8 @@ struct FakeBillboard : BillboardPart {
     bool fullscreen() const override { return r->billboard_full; }
     void set_fullscreen(bool on) override { r->billboard_full = on; }
     void set_top(bool top) override { r->billboard_top = top; }
+    void refresh() override { ++r->billboard_refreshes; }
+    int title_height() const override { return r->billboard_title_height; }
 };
 // A main window that only records; deferred work runs at once.
 struct FakeWindow : WindowPart {
@@ -207,6 +217,12 @@ struct FakeDash : DashPart {
     void apply_controls(const ControlsPlan& p) override { r->plans.push_back(p); }
     void set_check(DashCheck c, bool on) override { r->checks.push_back({c, on}); }
     void relayout(bool) override { ++r->dash_relayouts; }
+    void set_font_target(bool billboard, int height) override {
+        r->font_targets.push_back({billboard, height});
+    }
+    void set_font_reference_height(bool billboard, int height) override {
+        r->font_heights.push_back({billboard, height});
+    }
 };
 
 // Every fake, installed into one controller. The clicking panel starts visible, as with a

@@ -152,6 +152,33 @@ TEST(HeartWindows, ProjectorOpensOnTheSharedScreenAndLeavesFullScreen) {
     EXPECT_EQ(r.parts.billboard_rect.w, 300);
 }
 
+TEST(HeartWindows, FontPanelFollowsTheShownTitleWithItsHeight) {
+    Rig r({LEFT}, {0, 0, 1024, 768});
+    r.parts.title_height = 200;
+    r.parts.billboard_title_height = 700;
+    r.h.prefs->bb_window_height = 300;
+    // Opening the billboard binds the font panel to its title, measured against its height.
+    r.h.set_billboard_shown(true, false);
+    ASSERT_TRUE(r.parts.billboard_open);
+    ASSERT_FALSE(r.parts.font_targets.empty());
+    EXPECT_EQ(r.parts.font_targets.back(), std::make_pair(true, 700));
+    r.h.billboard_title_resized(500);
+    ASSERT_EQ(r.parts.font_heights.size(), 1u);
+    EXPECT_EQ(r.parts.font_heights.back(), std::make_pair(true, 500));
+    r.h.refresh_billboard_title();
+    EXPECT_EQ(r.parts.billboard_refreshes, 1);
+    // Closing it binds the main title again; a late resize of a window that went is ignored.
+    r.h.set_billboard_shown(false, false);
+    EXPECT_FALSE(r.parts.billboard_open);
+    EXPECT_EQ(r.parts.font_targets.back(), std::make_pair(false, 200));
+    r.h.billboard_title_resized(400);
+    EXPECT_EQ(r.parts.font_heights.size(), 1u);
+    r.h.refresh_billboard_title();
+    EXPECT_EQ(r.parts.billboard_refreshes, 1);
+    r.h.refresh_title();
+    EXPECT_EQ(r.parts.title_refreshes, 1);
+}
+
 TEST(HeartWindows, FullscreenCheckAsksOnOneScreenAndMovesOnTwo) {
     struct Case {
         const char* name;

@@ -31,6 +31,7 @@ inline PanelContext context(Heart& h, Skin* skin) {
     ctx.search = search_commands(h);
     ctx.edit = edit_commands(h);
     ctx.candy = candy_commands(h);
+    ctx.font = font_commands(h);
     ctx.options = options_commands(h);
     return ctx;
 }

@@ -121,7 +121,7 @@ TEST_F(TreeTest, DashIsStyledAndEmptyWithoutPanels) {
     EXPECT_EQ(dash->attached_cfg->border, &prefs->title_border_size);
     EXPECT_EQ(dash->detached_cfg->color, &prefs->bb_title_font_color);
     EXPECT_EQ(dash->detached_cfg->font, &prefs->bb_title_font);
-    dash->set_font_target(true);
+    dash->set_font_target(true, 0);
     EXPECT_EQ(dash->font_target, dash->detached_cfg);
     prefs->bb_visible = 1;
     DashPanel bb(ctx(), &no_panels);
@@ -142,9 +142,9 @@ TEST_F(TreeTest, TableBuildsItsPanelsInTheirSlots) {
         Fl_Group::current(nullptr);
         DashPanel dash(ctx());
         // The slots this build fills, in row order; the others stay empty.
-        const DashSlot built[] = {DashSlot::FILES,     DashSlot::OPTIONS, DashSlot::CANDY,
-                                  DashSlot::BILLBOARD, DashSlot::CLICK,   DashSlot::SEARCH,
-                                  DashSlot::EDIT,      DashSlot::INFO};
+        const DashSlot built[] = {DashSlot::FILES,  DashSlot::OPTIONS,   DashSlot::FONT,
+                                  DashSlot::CANDY,  DashSlot::BILLBOARD, DashSlot::CLICK,
+                                  DashSlot::SEARCH, DashSlot::EDIT,      DashSlot::INFO};
         const int n = static_cast<int>(sizeof built / sizeof built[0]);
         ASSERT_EQ(dash.children(), n);
         for (int i = 0; i < n; ++i) EXPECT_EQ(dash.child(i), dash.panel(built[i])) << i;
@@ -159,8 +159,9 @@ TEST_F(TreeTest, TableBuildsItsPanelsInTheirSlots) {
         EXPECT_FALSE(dash.panel(DashSlot::EDIT)->visible()) << "until a subtitle is edited";
         EXPECT_FALSE(dash.panel(DashSlot::OPTIONS)->visible());
         EXPECT_FALSE(dash.panel(DashSlot::CANDY)->visible());
-        EXPECT_FALSE(dash.panel(DashSlot::OPTIONS)->visible());
-        EXPECT_FALSE(dash.panel(DashSlot::CANDY)->visible());
+        EXPECT_FALSE(dash.panel(DashSlot::FONT)->visible());
+        EXPECT_STREQ(dash.panel(DashSlot::FONT)->name, "FONT");
+        EXPECT_EQ(dash.panel(DashSlot::FONT)->color(), skin.font_panel_frame->color);
         // The table's styles: the billboard panel's blue frame, the clicking panel's black.
         EXPECT_EQ(dash.panel(DashSlot::BILLBOARD)->color(), skin.billboard_panel_frame->color);
         EXPECT_EQ(dash.panel(DashSlot::CLICK)->box(), skin.panel_background->box);

@@ -1,0 +1,148 @@
+// The title's look as the operator changes it in the running main window: the colour panel
+// (opened from the information panel) recolours a candy-coloured subtitle on screen, the font
+// panel (opened with "Text Settings") recolours and enlarges the title text; the settings
+// written at the end hold the new values. Driven by clicks through the toolkit, checked by the
+// title's pixels (pictures in test-out/).
+#include "tests/operator/panels/panel_test_util.h"  // first: the test framework before X11
+
+#include <FL/fl_draw.H>
+
+#include <string>
+#include <vector>
+
+#include "model/subtitle_doc.h"
+#include "model/subtitle_formats.h"
+#include "operator/app/prefs.h"
+#include "operator/panels/candy_panel.h"
+#include "operator/panels/file_panel.h"
+#include "operator/panels/font_panel.h"
+#include "operator/panels/info_panel.h"
+#include "operator/panels/panel_tree.h"
+#include "operator/panels/title_panel.h"
+#include "operator/windows/main_window.h"
+#include "tests/widgets/render_helpers.h"
+#include "widgets/skin.h"
+
+namespace {
+
+using panel_test::click_on;
+
+// What the widget (the title display when none is given) shows now, read back from the window.
+Canvas title_shot(MainWindow& m, const char* name, Fl_Widget* t = nullptr) {
+    lumo_test::redraw_now(m.window);
+    Fl::flush();
+    if (!t) t = m.root->title;
+    Canvas c;
+    c.w = t->w();
+    c.h = t->h();
+    c.rgb.assign(static_cast<size_t>(c.w * c.h * 3), 0);
+    m.window->make_current();
+    fl_read_image(c.rgb.data(), t->x(), t->y(), c.w, c.h);
+    c.save(name);
+    return c;
+}
+
+// Pixels whose colour a person would call white (text edges are shaded, so only the inside).
+int whitish(const Canvas& c) {
+    int n = 0;
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            const unsigned v = c.rgb_at(x, y);
+            if (((v >> 16) & 0xFF) >= 235 && ((v >> 8) & 0xFF) >= 235 && (v & 0xFF) >= 235) ++n;
+        }
+    return n;
+}
+
+int inked_height(const Canvas& c) {
+    const std::vector<int> rows = c.inked_rows(0x000000);
+    return rows.empty() ? 0 : rows.back() - rows.front() + 1;
+}
+
+template <class P>
+P* panel_of(MainWindow& m, DashSlot slot) {
+    return dynamic_cast<P*>(m.root->main->dash->panel(slot));
+}
+
+// The middle of the colour chooser's circle: no saturation, so white at full value.
+void click_chooser_centre(lumo::Fl_Color_Chooser* c) {
+    click_on(&c->huebox);
+    Fl::flush();
+}
+
+TEST(FontTitle, ColourAndFontPanelsChangeTheTitleOnScreenAndInTheSettings) {
+    fl_open_display();
+    TempHome home;
+    FakeLocaleName locale("C");
+    Fl_Color slot0 = 0, title_color = 0;
+    int title_size = 0;
+    {
+        Heart h(&locale);
+        Skin skin{SkinSettings{}};
+        h.prefs->with_spaces = 0;
+        // Wide enough for the row with the colour and font panels open.
+        h.prefs->main_window_x = 0;
+        h.prefs->main_window_y = 0;
+        h.prefs->main_window_width = 1280;
+        h.prefs->main_window_height = 900;
+        h.doc->set_from_utf8("* Good evening, everyone.\n", "c.txt",
+                             ParseOptions{FORMAT_TXT, CANDY_ALWAYS});
+        MainWindow m(h, &skin);
+        lumo_test::show_and_draw(m.window);
+        FilePanel* file = panel_of<FilePanel>(m, DashSlot::FILES);
+        InfoPanel* info = panel_of<InfoPanel>(m, DashSlot::INFO);
+        ASSERT_TRUE(file && info);
+
+        // The colour panel: candy slot 0 (selected at start) made white through its chooser.
+        h.show_next();
+        const unsigned speaker = toolkit_rgb(h.prefs->candy_colors[0]);
+        Canvas before = title_shot(m, "font-title-candy-before");
+        ASSERT_GT(before.count(speaker), 50) << "the speaker's colour on screen";
+        ASSERT_LT(whitish(before), 10);
+        click_on(info->candy);
+        auto* candy = panel_of<CandyPanel>(m, DashSlot::CANDY);
+        ASSERT_TRUE(candy && candy->visible());
+        lumo_test::redraw_now(m.window);
+        EXPECT_EQ(candy->selected, 0);
+        click_chooser_centre(candy->chooser);
+        Canvas after = title_shot(m, "font-title-candy-after");
+        EXPECT_EQ(after.count(speaker), 0) << "no pixel keeps the old colour";
+        EXPECT_GT(whitish(after), 50);
+        slot0 = h.prefs->candy_colors[0];
+        EXPECT_GE(slot0 >> 24, 0xF0u);
+
+        // The font panel: the welcome text's yellow becomes white, then the text grows.
+        h.show_splash();
+        const unsigned yellow = toolkit_rgb(h.prefs->title_font_color);
+        before = title_shot(m, "font-title-before");
+        ASSERT_GT(before.count(yellow), 100);
+        const int height_before = inked_height(before);
+        click_on(file->text_settings);
+        FontPanel* font = m.root->main->dash->font_panel();
+        ASSERT_TRUE(font && font->visible());
+        EXPECT_GT(font->reference_height, 0) << "the main title's height";
+        lumo_test::redraw_now(m.window);
+        click_on(font->color);
+        lumo_test::redraw_now(m.window);
+        ASSERT_TRUE(font->chooser->visible());
+        click_chooser_centre(font->chooser);
+        after = title_shot(m, "font-title-white");
+        EXPECT_EQ(after.count(yellow), 0);
+        EXPECT_GT(whitish(after), 100);
+        for (int i = 0; i < 10; ++i) click_on(font->size->child(1));
+        EXPECT_EQ(h.prefs->title_font_size, 40);
+        after = title_shot(m, "font-title-larger");
+        title_shot(m, "font-title-window", m.root);
+        EXPECT_GT(inked_height(after), height_before + 5) << "larger text on screen";
+        title_color = h.prefs->title_font_color;
+        title_size = h.prefs->title_font_size;
+        EXPECT_NE(title_color, 0xFFFF0000u);
+        m.window->hide();
+    }
+    // The settings written at the end give the next start the same look.
+    Heart next(&locale);
+    EXPECT_EQ(next.prefs->candy_colors[0], slot0);
+    EXPECT_EQ(next.prefs->title_font_color, title_color);
+    EXPECT_EQ(next.prefs->title_font_size, title_size);
+}
+
+}  // namespace
