@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "model/debug_log.h"
@@ -351,13 +353,11 @@ int SubtitleDoc::finish_set(bool parsed, const char* name) {
 }
 
 int SubtitleDoc::load_file(const char* path, const ParseOptions& options) {
-    // The bytes become the text in place, so that the load holds one copy of the text at
-    // most beside the subtitles.
+    // The bytes become the text as they are read, so that the load holds one copy of the
+    // text at most beside the subtitles.
     std::string text;
-    ErrorCode code = read_subtitle_file(path, text);
-    if (code != ERR_OK) return -code;
     TextFileFormat form;
-    code = decode_text_in_place(text, form);
+    const ErrorCode code = read_subtitle_text(path, text, form);
     if (code != ERR_OK) return -code;
     text_form = form;
     subs->clear();
@@ -462,25 +462,79 @@ char* read_whole_file(const char* path, std::size_t& length, ErrorCode& code) {
     return buffer;
 }
 
-ErrorCode read_subtitle_file(const char* path, std::string& bytes) {
-    std::size_t size = 0;
-    ErrorCode code = ERR_OK;
-    const int fd = open_subtitle_file(path, size, code);
-    if (fd < 0) return code;
+namespace {
+
+// Up to size bytes of the open file from where it stands, into bytes; 0 or 102 (nothing read)
+// or 2.
+ErrorCode read_all(int fd, std::size_t size, std::string& bytes) {
     try {
         bytes.resize(size);
     } catch (const std::bad_alloc&) {
-        ::close(fd);
         return ERR_NO_MEMORY;
     }
     const long long got = size ? read_up_to(fd, &bytes[0], size) : 0;
-    ::close(fd);
     if (got <= 0) {
         bytes = std::string();
         return ERR_FILE_READ;
     }
     bytes.resize(static_cast<std::size_t>(got));
     return ERR_OK;
+}
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
+
+// How much of the file is read at a time while it is decoded.
+constexpr std::size_t READ_PIECE = 64 * 1024;
+
+}  // namespace
+
+ErrorCode read_subtitle_file(const char* path, std::string& bytes) {
+    std::size_t size = 0;
+    ErrorCode code = ERR_OK;
+    const int fd = open_subtitle_file(path, size, code);
+    if (fd < 0) return code;
+    const FileCloser closer{fd};
+    return read_all(fd, size, bytes);
+}
+
+ErrorCode read_subtitle_text(const char* path, std::string& text, TextFileFormat& form) {
+    std::size_t size = 0;
+    ErrorCode code = ERR_OK;
+    const int fd = open_subtitle_file(path, size, code);
+    if (fd < 0) return code;
+    const FileCloser closer{fd};
+    std::unique_ptr<char[]> piece(new (std::nothrow) char[READ_PIECE]);
+    try {
+        text.clear();
+        text.reserve(size);
+    } catch (const std::bad_alloc&) {
+        return ERR_NO_MEMORY;
+    }
+    if (!piece) return ERR_NO_MEMORY;
+    // Decoded piece by piece while each is fresh in the cache: the text is neither
+    // zero-filled first nor passed over again.
+    TextFileDecoder decoder(text);
+    std::size_t got = 0;
+    while (got < size && !decoder.failed()) {
+        const ssize_t n = ::read(fd, piece.get(), std::min(READ_PIECE, size - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        decoder.put(piece.get(), static_cast<std::size_t>(n));
+        got += static_cast<std::size_t>(n);
+    }
+    if (!decoder.failed() && got == 0) {
+        text = std::string();
+        return ERR_FILE_READ;
+    }
+    if (decoder.finish(form)) return ERR_OK;
+    // Not plain UTF-8 text: read again whole and decoded as such (converted, or refused).
+    if (::lseek(fd, 0, SEEK_SET) != 0) return ERR_FILE_READ;
+    code = read_all(fd, size, text);
+    if (code != ERR_OK) return code;
+    return decode_text_in_place(text, form);
 }
 
 ErrorCode write_whole_file(const char* path, const char* data, std::size_t length) {

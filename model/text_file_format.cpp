@@ -212,6 +212,155 @@ ErrorCode decode_text_in_place(std::string& text, TextFileFormat& format,
     }
 }
 
+namespace {
+
+// The byte count of a UTF-8 character by its lead byte; 0 for a byte that cannot lead one.
+std::size_t utf8_sequence_length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead < 0xC2) return 0;
+    if (lead < 0xE0) return 2;
+    if (lead < 0xF0) return 3;
+    if (lead < 0xF5) return 4;
+    return 0;
+}
+
+// Room for a normalised piece, written a word at a time.
+constexpr std::size_t DECODE_PIECE = 16 * 1024;
+
+}  // namespace
+
+void TextFileDecoder::put(const char* bytes, std::size_t length) {
+    if (failed_ || length == 0) return;
+    // First complete the character that the last piece cut off.
+    while (carry_length_ > 0 && length > 0) {
+        const std::size_t need = utf8_sequence_length(carry_[0]);
+        carry_[carry_length_++] = static_cast<unsigned char>(*bytes++);
+        --length;
+        if (carry_length_ == need) {
+            const char* whole = reinterpret_cast<const char*>(carry_);
+            if (!is_valid_utf8(whole, need)) {
+                failed_ = true;
+                return;
+            }
+            put_normalized(whole, need);
+            carry_length_ = 0;
+        }
+    }
+    if (length == 0) return;
+    // A character cut off at the end waits for the next piece.
+    std::size_t cut = length;
+    std::size_t back = 0;
+    while (back < 3 && back < length &&
+           (static_cast<unsigned char>(bytes[length - 1 - back]) & 0xC0) == 0x80)
+        ++back;
+    if (back < length) {
+        const std::size_t lead_at = length - 1 - back;
+        const std::size_t need = utf8_sequence_length(static_cast<unsigned char>(bytes[lead_at]));
+        if (need > 1 && back + 1 < need) cut = lead_at;
+    }
+    put_checked(bytes, cut);
+    if (failed_) return;
+    carry_length_ = length - cut;
+    std::memcpy(carry_, bytes + cut, carry_length_);
+}
+
+void TextFileDecoder::put_checked(const char* bytes, std::size_t length) {
+    if (std::memchr(bytes, '\0', length) || !is_valid_utf8(bytes, length)) {
+        failed_ = true;
+        return;
+    }
+    for (std::size_t done = 0; done < length;) {
+        const std::size_t n = std::min(DECODE_PIECE, length - done);
+        put_normalized(bytes + done, n);
+        done += n;
+    }
+}
+
+void TextFileDecoder::put_normalized(const char* bytes, std::size_t length) {
+    // Each "\r" is a line end; a lone "\n" before it (not one that ended the line end before)
+    // or else a "\n" after it belongs to it. The bytes between are copied a word at a time
+    // into a buffer that stays in the cache; the output is never longer than the input.
+    char out[DECODE_PIECE + 8];
+    std::size_t o = 0;
+    const char* p = bytes;
+    const char* const end = bytes + length;
+    if (newline_pending_) {
+        newline_ = *p == '\n' ? "\r\n" : "\r";
+        newline_pending_ = false;
+        newline_found_ = true;
+    }
+    constexpr uint64_t ONES = 0x0101010101010101ull;
+    constexpr uint64_t HIGHS = 0x8080808080808080ull;
+    constexpr uint64_t CRS = ONES * '\r';
+    while (p < end) {
+        if (skip_newline_) {
+            skip_newline_ = false;
+            if (*p == '\n') {
+                ++p;
+                continue;
+            }
+        }
+        // The bytes up to the next "\r", a word at a time while no word holds one.
+        const char* run = p;
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            const uint64_t x = word ^ CRS;
+            if ((x - ONES) & ~x & HIGHS) break;
+            std::memcpy(out + o + (p - run), p, 8);
+            p += 8;
+        }
+        while (p < end && *p != '\r') {
+            out[o + (p - run)] = *p;
+            ++p;
+        }
+        const std::size_t copied = static_cast<std::size_t>(p - run);
+        if (copied > 0) {
+            o += copied;
+            free_newline_ = p[-1] == '\n';
+            last_byte_ = p[-1];
+        }
+        if (p == end) break;
+        // The "\r".
+        if (!newline_found_) {
+            if (last_byte_ == '\n') {
+                newline_ = "\n\r";
+                newline_found_ = true;
+            } else if (p + 1 < end) {
+                newline_ = p[1] == '\n' ? "\r\n" : "\r";
+                newline_found_ = true;
+            } else {
+                newline_pending_ = true;
+            }
+        }
+        if (free_newline_) {
+            free_newline_ = false;  // "\n\r": its line end is written already
+        } else {
+            out[o++] = '\n';
+            skip_newline_ = true;
+        }
+        last_byte_ = '\r';
+        ++p;
+    }
+    text_.append(out, o);
+}
+
+bool TextFileDecoder::finish(TextFileFormat& format) {
+    if (failed_ || carry_length_ > 0) {
+        failed_ = true;
+        return false;
+    }
+    if (newline_pending_) {
+        newline_ = "\r";
+        newline_found_ = true;
+    }
+    format.is_utf8 = true;
+    format.convertible = true;
+    format.plain_newlines = !newline_found_;
+    format.newline = newline_found_ ? newline_ : std::string();
+    return true;
+}
+
 ErrorCode decode_text_file(const char* bytes, std::size_t length, TextFileFormat& format,
                            std::string& text, const CodePage& code_page) {
     try {

@@ -49,6 +49,41 @@ ErrorCode decode_text_file(const char* bytes, std::size_t length, TextFileFormat
 ErrorCode decode_text_in_place(std::string& text, TextFileFormat& format,
                                const CodePage& code_page = system_code_page());
 
+// File bytes turned into internal text piece by piece as they are read, each piece checked
+// and normalised while it is fresh in the cache: the result of decode_text_in_place for UTF-8
+// bytes without a zero byte, without a second pass over the whole text. Bytes of any other
+// kind stop it (failed()); the caller then decodes the whole bytes with decode_text_in_place.
+class TextFileDecoder {
+public:
+    // Appends to text, which the caller has emptied (and given room for the file's size).
+    explicit TextFileDecoder(std::string& text) : text_(text) {}
+    // The next bytes of the file; does nothing once failed.
+    void put(const char* bytes, std::size_t length);
+    bool failed() const { return failed_; }
+    // After the last bytes: fills format and returns true, or false when the bytes were not
+    // UTF-8 text (failed, or a character cut off at the end). format is unchanged then.
+    bool finish(TextFileFormat& format);
+
+private:
+    void put_checked(const char* bytes, std::size_t length);
+    void put_normalized(const char* bytes, std::size_t length);
+
+    std::string& text_;
+    bool failed_ = false;
+    // An incomplete character at the end of the last piece, checked once it is complete.
+    unsigned char carry_[4] = {0, 0, 0, 0};
+    std::size_t carry_length_ = 0;
+    // Line ends: the "\n" last written came from a lone "\n" of the bytes (so a "\r" after it
+    // pairs with it), and a "\n" right after the last "\r" belongs to it.
+    bool free_newline_ = false;
+    bool skip_newline_ = false;
+    char last_byte_ = 0;
+    // The line-end sequence of the first "\r": waiting for the byte after it, and found.
+    bool newline_pending_ = false;
+    bool newline_found_ = false;
+    std::string newline_;
+};
+
 // Internal text to the bytes to write, in format's line ends and code page; never a byte-order
 // mark. ERR_UNKNOWN_ENCODING (and a diagnostic line naming the first such character) when the
 // code page lacks a character of the text; ERR_NO_MEMORY. On failure bytes is left unchanged.

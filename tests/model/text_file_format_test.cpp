@@ -425,4 +425,70 @@ TEST(CodePage, OpenAndSystem) {
     EXPECT_EQ(&system, &system_code_page());
 }
 
+// The piecewise decoder against the whole-text decoding, on random bytes (line ends of every
+// kind, characters good, cut and bad, zero bytes) handed over in random pieces: the same text
+// and form for UTF-8 text, and a refusal for everything else.
+TEST_F(TextForm, DecoderInPiecesMatchesTheWholeDecoding) {
+    // The first GOOD pieces are UTF-8 text; the others are cut, overlong, surrogate or stray.
+    static const char* const pieces[] = {"\r",
+                                         "\r",
+                                         "\n",
+                                         "\n",
+                                         "\r\n",
+                                         "\n\r",
+                                         "a",
+                                         "xyz12345",
+                                         "\xc5\x99",
+                                         "\xe2\x80\xa6",
+                                         "\xf0\x9f\x98\x80",
+                                         "\xc5",
+                                         "\xe2\x80",
+                                         "\x80",
+                                         "\xc0\xaf",
+                                         "\xed\xa0\x80",
+                                         "\xf4\x90",
+                                         "\xff",
+                                         ""};
+    const unsigned GOOD = 11, ALL = sizeof pieces / sizeof pieces[0];
+    std::mt19937 rnd(23);
+    int decoded = 0;
+    for (int round = 0; round < 6000; ++round) {
+        // Mostly text; every third round with the bad pieces and zero bytes (the empty piece).
+        const unsigned kinds = round % 3 == 0 ? ALL : GOOD;
+        // Now and then a long text in long pieces, as a file is read.
+        const bool longer = round % 50 == 1;
+        std::string bytes;
+        const int count = 1 + static_cast<int>(rnd() % (longer ? 40000 : 40));
+        for (int i = 0; i < count; ++i) {
+            const unsigned k = rnd() % kinds;
+            bytes += *pieces[k] ? std::string(pieces[k]) : std::string(1, '\0');
+        }
+        std::string whole = bytes;
+        TextFileFormat expected;
+        const ErrorCode code = decode_text_in_place(whole, expected, *utf8);
+        std::string text;
+        TextFileDecoder decoder(text);
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t n =
+                std::min<std::size_t>(1 + rnd() % (longer ? 70000 : 9), bytes.size() - at);
+            decoder.put(bytes.data() + at, n);
+            at += n;
+        }
+        TextFileFormat form;
+        const bool ok = decoder.finish(form);
+        if (code == ERR_OK && expected.is_utf8) {
+            ++decoded;
+            ASSERT_TRUE(ok) << bytes;
+            EXPECT_EQ(text, whole) << bytes;
+            EXPECT_EQ(form.is_utf8, expected.is_utf8);
+            EXPECT_EQ(form.convertible, expected.convertible);
+            EXPECT_EQ(form.plain_newlines, expected.plain_newlines) << bytes;
+            EXPECT_EQ(form.newline, expected.newline) << bytes;
+        } else {
+            EXPECT_FALSE(ok) << bytes;
+        }
+    }
+    EXPECT_GT(decoded, 3000);
+}
+
 }  // namespace
