@@ -16,12 +16,12 @@
 
 namespace {
 
-// Blocks of a megabyte would otherwise come from the system fresh (and zeroed, page by page)
-// for every copy of the text, while blocks of 100 KB come from the heap: the growth would
-// then measure the allocator's thresholds, not the chain. LUMO_BENCH_MALLOC=default keeps them.
+// The figures are those of the default heap, as the program runs. LUMO_BENCH_MALLOC=steady
+// sets a heap that keeps its blocks (no blocks of their own for large buffers, no giving memory
+// back), for comparison: what then remains of the growth is the chain's, not the allocator's.
 const bool kSteadyHeap = [] {
-    const char* keep = std::getenv("LUMO_BENCH_MALLOC");
-    if (keep && std::string(keep) == "default") return false;
+    const char* mode = std::getenv("LUMO_BENCH_MALLOC");
+    if (!mode || std::string(mode) != "steady") return false;
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
     return true;

@@ -7,9 +7,26 @@
 #include "model/sub_list.h"
 #include "model/subtitle.h"
 
+namespace {
+
+// The parser of this thread's chain runs. Its room stays from run to run, so that the next
+// load reuses it instead of asking the system for fresh memory, up to this many runs or edits
+// (a few megabytes); a subtitle far larger than any real one leaves none behind.
+CandyParser& chain_candy_parser() {
+    thread_local CandyParser parser;
+    return parser;
+}
+constexpr std::size_t kKeptRoom = 1 << 18;
+
+}  // namespace
+
 int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     if (sub.flags & SUB_COMMENT) return 0;
-    CandyParseResult r = CandyParse(sub.display_text, carried_color, !dry);
+    // The parser's room is reused from subtitle to subtitle; the subtitle gets a copy of the
+    // runs of exactly their size.
+    CandyParser& parser = chain_candy_parser();
+    parser.parse(sub.display_text, carried_color, !dry);
+    CandyParseContext& r = parser.context();
     if (detecting) {
         subtitle_count += 1;
         // From the first change away from the colour carried in, every colour run counts.
@@ -22,13 +39,14 @@ int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
             }
         }
     }
-    carried_color = r.end_color;
+    carried_color = r.current_color;
     if (!dry) {
         r.edits.shift_paints(r.runs);
         r.edits.apply(sub.display_text);
         normalize_runs(r.runs, sub.display_text.size());
-        sub.paints = std::move(r.runs);
+        sub.paints.assign(r.runs.begin(), r.runs.end());
     }
+    parser.release_room_above(kKeptRoom);
     return 0;
 }
 

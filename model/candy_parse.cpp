@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstdint>
-#include <iterator>
 
 #include "model/debug_log.h"
 #include "model/string_helpers.h"
@@ -80,6 +79,25 @@ struct BaseQuietBytes {
 };
 const BaseQuietBytes kBaseQuiet;
 
+// Inside brackets only backslashes, colour numbers and the awaited closing bracket (always
+// ASCII) act; the fallback steps over one character.
+struct EndParenthQuietBytes {
+    bool table[3][256];
+    EndParenthQuietBytes() {
+        const unsigned char closers[3] = {')', ']', '}'};
+        for (int k = 0; k < 3; ++k) {
+            for (int c = 0; c < 256; ++c) table[k][c] = true;
+            for (unsigned char c : {'\0', '\\', '|'}) table[k][c] = false;
+            table[k][closers[k]] = false;
+        }
+    }
+};
+const EndParenthQuietBytes kEndParenthQuiet;
+
+const bool* end_parenth_quiet(unsigned close) {
+    return kEndParenthQuiet.table[close == ')' ? 0 : close == ']' ? 1 : 2];
+}
+
 }  // namespace
 
 int speaker_mark_slot(unsigned char c) {
@@ -125,7 +143,7 @@ namespace {
 
 void record_edit(CandyParseContext& ctx, std::int32_t at, std::int32_t length,
                  const char* replacement = "") {
-    if (ctx.record_edits) ctx.edits.add(std::make_shared<SimpleMEdit>(at, length, replacement));
+    if (ctx.record_edits) ctx.edits.add(at, length, replacement);
 }
 
 }  // namespace
@@ -256,6 +274,7 @@ ActionResult phParenthMark::action(const char* p, std::int32_t offset, std::int3
     HSEndParenth& group = *big->end_parenth;
     group.expected_close = p[0] == '(' ? ')' : p[0] == '[' ? ']' : '}';
     group.delete_brackets = p[0] == '{';
+    group.quiet_bytes = end_parenth_quiet(group.expected_close);
     ctx->runs.push_back(Paint::color_run(offset, CANDY_BRACKET_SLOT));
     if (group.delete_brackets) record_edit(*ctx, offset, 1);
     ctx->restore_color = ctx->current_color;
@@ -349,6 +368,7 @@ ActionResult HSAfterDude::fallback(const char*, std::int32_t) {
 
 HSEndParenth::HSEndParenth(CandyParseContext* ctx) : HSBigState(ctx) {
     kind = Kind::end_parenth;
+    quiet_bytes = end_parenth_quiet(expected_close);
     handlers = {std::make_shared<phGenEscape>(), std::make_shared<phEndParenthMark>(),
                 std::make_shared<phPaint>()};
 }
@@ -399,49 +419,6 @@ void drive_with(const char* text, std::shared_ptr<PHSet> initial,
     stack.clear();
 }
 
-// The states of a parse, built once per thread and reset for every text: building them
-// anew costs more than parsing a typical subtitle.
-struct ParserKit {
-    ParserKit() : context(0) {
-        context.marks_state = std::make_shared<HSMarks>(&context);
-        context.after_mark_state = std::make_shared<HSAfterDude>(&context);
-        base = std::make_shared<HSBase>(&context);
-    }
-    void reset(std::int32_t carried) {
-        context.escape_position = -1;
-        context.current_color = carried;
-        context.restore_color = carried;
-        context.runs.clear();
-        context.edits.edits.clear();
-        for (HSBigState* state : {static_cast<HSBigState*>(context.marks_state.get()),
-                                  static_cast<HSBigState*>(context.after_mark_state.get())}) {
-            state->end_parenth->expected_close = ')';
-            state->end_parenth->delete_brackets = false;
-        }
-    }
-    CandyParseContext context;
-    std::shared_ptr<HSBase> base;
-    bool busy = false;
-};
-
-CandyParseResult parse_with(CandyParseContext& ctx, const std::shared_ptr<HSBase>& base,
-                            const std::string& text, std::int32_t carried_color) {
-    drive_parser(text.c_str(), base);
-    if (ctx.runs.empty() || ctx.runs.front().position > 0) {
-        ctx.runs.insert(ctx.runs.begin(), Paint::color_run(0, carried_color));
-    }
-    CandyParseResult result;
-    result.end_color = ctx.current_color;
-    // The context's vectors keep their room for the next text; the result gets exactly what
-    // it holds (the runs stay in the subtitle, most of them two or three).
-    result.runs.assign(ctx.runs.begin(), ctx.runs.end());
-    result.edits.edits.assign(std::make_move_iterator(ctx.edits.edits.begin()),
-                              std::make_move_iterator(ctx.edits.edits.end()));
-    ctx.runs.clear();
-    ctx.edits.edits.clear();
-    return result;
-}
-
 }  // namespace
 
 void drive_parser(const char* text, std::shared_ptr<PHSet> initial) {
@@ -455,28 +432,54 @@ void drive_parser(const char* text, std::shared_ptr<PHSet> initial) {
     driver_stack.busy = false;
 }
 
+CandyParser::CandyParser() : context_(0) {
+    context_.marks_state = std::make_shared<HSMarks>(&context_);
+    context_.after_mark_state = std::make_shared<HSAfterDude>(&context_);
+    base_ = std::make_shared<HSBase>(&context_);
+}
+
+CandyParser::~CandyParser() {
+    // The states point back at the context.
+    context_.marks_state.reset();
+    context_.after_mark_state.reset();
+}
+
+void CandyParser::parse(const std::string& text, std::int32_t carried_color, bool with_edits) {
+    CandyParseContext& ctx = context_;
+    ctx.escape_position = -1;
+    ctx.current_color = carried_color;
+    ctx.restore_color = carried_color;
+    ctx.runs.clear();
+    ctx.edits.clear();
+    ctx.record_edits = with_edits;
+    for (HSBigState* state : {static_cast<HSBigState*>(ctx.marks_state.get()),
+                              static_cast<HSBigState*>(ctx.after_mark_state.get())}) {
+        state->end_parenth->expected_close = ')';
+        state->end_parenth->delete_brackets = false;
+        state->end_parenth->quiet_bytes = end_parenth_quiet(')');
+    }
+    drive_parser(text.c_str(), base_);
+    if (ctx.runs.empty() || ctx.runs.front().position > 0) {
+        ctx.runs.insert(ctx.runs.begin(), Paint::color_run(0, carried_color));
+    }
+}
+
+void CandyParser::release_room_above(std::size_t count) {
+    if (context_.runs.capacity() > count) std::vector<Paint>().swap(context_.runs);
+    context_.edits.release_if_larger(count);
+}
+
 CandyParseResult CandyParse(const std::string& text, std::int32_t carried_color) {
     return CandyParse(text, carried_color, true);
 }
 
 CandyParseResult CandyParse(const std::string& text, std::int32_t carried_color, bool with_edits) {
-    thread_local ParserKit kit;
-    if (kit.busy) {
-        CandyParseContext ctx(carried_color);
-        ctx.record_edits = with_edits;
-        ctx.marks_state = std::make_shared<HSMarks>(&ctx);
-        ctx.after_mark_state = std::make_shared<HSAfterDude>(&ctx);
-        CandyParseResult result =
-            parse_with(ctx, std::make_shared<HSBase>(&ctx), text, carried_color);
-        // The states point back at the context, which ends here.
-        ctx.marks_state.reset();
-        ctx.after_mark_state.reset();
-        return result;
-    }
-    kit.busy = true;
-    kit.reset(carried_color);
-    kit.context.record_edits = with_edits;
-    CandyParseResult result = parse_with(kit.context, kit.base, text, carried_color);
-    kit.busy = false;
+    CandyParser parser;
+    parser.parse(text, carried_color, with_edits);
+    const CandyParseContext& ctx = parser.context();
+    CandyParseResult result;
+    result.end_color = ctx.current_color;
+    result.runs = ctx.runs;
+    ctx.edits.append_to(result.edits);
     return result;
 }

@@ -151,7 +151,7 @@ struct CandyParseContext {
     std::int32_t current_color;
     std::int32_t restore_color;
     std::vector<Paint> runs;
-    ComposedMEdit edits;
+    RecordedEdits edits;
     bool record_edits = true;  // false: only the runs and the colours are wanted
     std::shared_ptr<HSMarks> marks_state;
     std::shared_ptr<HSAfterDude> after_mark_state;
@@ -169,6 +169,28 @@ bool take_escape(std::int32_t offset, PHSet& state);
 
 // Runs the automaton over the zero-terminated text from the initial state.
 void drive_parser(const char* text, std::shared_ptr<PHSet> initial);
+
+// A parser kept for many texts: its states are built once and the room of its runs and edits
+// is reused, so that parsing a subtitle allocates nothing once the room suffices.
+class CandyParser {
+public:
+    CandyParser();
+    ~CandyParser();
+    CandyParser(const CandyParser&) = delete;
+    CandyParser& operator=(const CandyParser&) = delete;
+
+    // Parses one text. Until the next parse, context() holds its runs (with the start run),
+    // its edits (none without with_edits) and, in current_color, the end colour.
+    void parse(const std::string& text, std::int32_t carried_color, bool with_edits);
+    // Gives up the room of the runs and edits when either holds more than this many.
+    void release_room_above(std::size_t count);
+    const CandyParseContext& context() const { return context_; }
+    CandyParseContext& context() { return context_; }
+
+private:
+    CandyParseContext context_;
+    std::shared_ptr<HSBase> base_;
+};
 
 CandyParseResult CandyParse(const std::string& text, std::int32_t carried_color);
 // The same without the edits (the result's edits stay empty), for a pass that only counts

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 void SimpleMEdit::shift_other(MEdit& other) const {
     other.move_by(position, growth());
@@ -294,4 +295,167 @@ void ComposedMEdit::unshift_paints(PaintList& runs) const {
 void ComposedMEdit::move_by(int threshold, int delta) {
     for (const auto& edit : edits) edit->move_by(threshold, delta);
     summary_count = -2;  // the members moved
+}
+
+void RecordedEdits::add(int position, int length, const char* replacement) {
+    const std::size_t size = std::char_traits<char>::length(replacement);
+    Entry e;
+    e.scanned = position;
+    e.length = length;
+    e.growth_before = static_cast<std::int32_t>(end_growth_);
+    e.text_at = static_cast<std::uint32_t>(replacements_.size());
+    if (length < 0 || end_growth_ != e.growth_before || replacements_.size() + size > UINT32_MAX) {
+        ordered_ = false;
+    }
+    if (!entries_.empty()) {
+        const Entry& last = entries_.back();
+        if (static_cast<std::int64_t>(position) <
+            static_cast<std::int64_t>(last.scanned) + last.length) {
+            ordered_ = false;
+        }
+    }
+    end_growth_ += static_cast<std::int64_t>(size) - length;
+    if (end_growth_ > 0) never_ahead_ = false;
+    replacements_.append(replacement, size);
+    entries_.push_back(e);
+}
+
+void RecordedEdits::clear() {
+    entries_.clear();
+    replacements_.clear();
+    end_growth_ = 0;
+    ordered_ = true;
+    never_ahead_ = true;
+}
+
+void RecordedEdits::release_if_larger(std::size_t count) {
+    if (entries_.capacity() > count || replacements_.capacity() > count) {
+        std::vector<Entry>().swap(entries_);
+        std::string().swap(replacements_);
+    }
+    clear();
+}
+
+std::uint32_t RecordedEdits::text_size(std::size_t j) const {
+    const std::size_t end =
+        j + 1 < entries_.size() ? entries_[j + 1].text_at : replacements_.size();
+    return static_cast<std::uint32_t>(end - entries_[j].text_at);
+}
+
+void RecordedEdits::append_to(ComposedMEdit& composed) const {
+    for (std::size_t j = 0; j < entries_.size(); ++j) {
+        const Entry& e = entries_[j];
+        composed.add(std::make_shared<SimpleMEdit>(e.scanned, e.length,
+                                                   replacements_.substr(e.text_at, text_size(j))));
+    }
+}
+
+namespace {
+
+// The position a ComposedMEdit gives a recorded edit: moved by the growth of every earlier one,
+// in the members' 32-bit arithmetic.
+std::int32_t wrapped(std::int64_t x) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(x)));
+}
+
+}  // namespace
+
+void RecordedEdits::shift_paints(PaintList& runs) const {
+    if (entries_.empty() || runs.empty()) return;
+    if (!ordered_) {
+        ComposedMEdit composed;
+        append_to(composed);
+        composed.shift_paints(runs);
+        return;
+    }
+    const std::size_t count = entries_.size();
+    auto composed_position = [this](std::size_t j) {
+        return wrapped(static_cast<std::int64_t>(entries_[j].scanned) + entries_[j].growth_before);
+    };
+    auto growth = [this](std::size_t j) {
+        return static_cast<int>(text_size(j)) - entries_[j].length;
+    };
+    if (count < kFewEdits || runs.size() < kFewRuns) {
+        // Member by member, as the composed edit does for so few.
+        for (std::size_t j = 0; j < count; ++j) {
+            const int end = composed_position(j) + entries_[j].length;
+            const int delta = growth(j);
+            for (Paint& run : runs) {
+                if (run.position >= end) run.position += delta;
+            }
+        }
+        return;
+    }
+    // A run passes every edit that ends (in the scanned text) at or before it and no other,
+    // unless it lies inside an edit's range and a later one reaches back to it: the full walk
+    // decides those, which only zero-length or adjacent edits make.
+    std::vector<std::int64_t> thresholds, deltas;
+    std::unique_ptr<StepWalk> walk;
+    for (Paint& run : runs) {
+        const std::int64_t r = run.position;
+        const auto it = std::upper_bound(
+            entries_.begin(), entries_.end(), r, [](std::int64_t pos, const Entry& e) {
+                return pos < static_cast<std::int64_t>(e.scanned) + e.length;
+            });
+        const std::size_t j = static_cast<std::size_t>(it - entries_.begin());
+        std::int64_t x = r + (j < count ? entries_[j].growth_before : end_growth_);
+        if (j + 1 < count && x >= composed_position(j) && x >= composed_position(j + 1)) {
+            if (!walk) {
+                thresholds.reserve(count);
+                deltas.reserve(count);
+                for (std::size_t i = 0; i < count; ++i) {
+                    thresholds.push_back(static_cast<std::int64_t>(composed_position(i)) +
+                                         entries_[i].length);
+                    deltas.push_back(growth(i));
+                }
+                walk.reset(new StepWalk(thresholds, deltas));
+            }
+            x = walk->map(x, j + 1);
+        }
+        run.position = wrapped(x);
+    }
+}
+
+void RecordedEdits::apply(std::string& text) const {
+    if (entries_.empty()) return;
+    const Entry& last = entries_.back();
+    if (!ordered_ || entries_.front().scanned < 0 ||
+        static_cast<std::int64_t>(last.scanned) + last.length >
+            static_cast<std::int64_t>(text.size())) {
+        ComposedMEdit composed;
+        append_to(composed);
+        composed.apply(text);
+        return;
+    }
+    const std::size_t size = text.size();
+    if (!never_ahead_) {
+        std::string out;
+        out.reserve(static_cast<std::size_t>(static_cast<std::int64_t>(size) + end_growth_));
+        std::size_t taken = 0;
+        for (std::size_t j = 0; j < entries_.size(); ++j) {
+            const Entry& e = entries_[j];
+            out.append(text, taken, static_cast<std::size_t>(e.scanned) - taken);
+            out.append(replacements_, e.text_at, text_size(j));
+            taken = static_cast<std::size_t>(e.scanned) + static_cast<std::size_t>(e.length);
+        }
+        out.append(text, taken, std::string::npos);
+        text.swap(out);
+        return;
+    }
+    // Writing never overtakes reading: the edits are performed in place, in one pass.
+    char* d = &text[0];
+    std::size_t written = 0, taken = 0;
+    for (std::size_t j = 0; j < entries_.size(); ++j) {
+        const Entry& e = entries_[j];
+        const std::size_t at = static_cast<std::size_t>(e.scanned);
+        if (at > taken && written != taken) std::memmove(d + written, d + taken, at - taken);
+        written += at - taken;
+        const std::uint32_t n = text_size(j);
+        if (n) std::memcpy(d + written, replacements_.data() + e.text_at, n);
+        written += n;
+        taken = at + static_cast<std::size_t>(e.length);
+    }
+    if (size > taken && written != taken) std::memmove(d + written, d + taken, size - taken);
+    written += size - taken;
+    text.resize(written);
 }

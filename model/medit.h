@@ -2,6 +2,7 @@
 // style runs along.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,4 +82,45 @@ private:
     long long summary_reach = 0;   // the largest member position minus the growth before it
     long long summary_growth = 0;  // total growth of the members, in bytes
     long long summary_count = 0;   // members covered; -1 when a member is itself composed
+};
+
+// The edits of one scan held flat, without an object per edit: the same results, byte for
+// byte, as adding a SimpleMEdit per edit to a ComposedMEdit in the same order. A recorder
+// adds them in increasing position order with ranges apart; then shifting runs costs
+// R log E with no allocation, and applying edits that never grow the text ahead of the scan
+// (deletions, same-length replacements) rewrites the text in place. Any other order is
+// still exact, through a ComposedMEdit built for the occasion.
+//
+// Meant to be kept and cleared between scans, so that its room is reused.
+class RecordedEdits {
+public:
+    // Replaces `length` bytes at `position` of the scanned text by `replacement`.
+    void add(int position, int length, const char* replacement = "");
+    void clear();
+    bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return entries_.size(); }
+    // Room for this many edits, so that a long scan does not regrow its list.
+    void reserve(std::size_t count) { entries_.reserve(count); }
+    // Gives up the room of a scan far larger than usual.
+    void release_if_larger(std::size_t count);
+
+    void shift_paints(PaintList& runs) const;
+    void apply(std::string& text) const;
+    // Adds every edit to the composed edit as a SimpleMEdit, in order.
+    void append_to(ComposedMEdit& composed) const;
+
+private:
+    struct Entry {
+        std::int32_t scanned;        // position in the scanned text
+        std::int32_t length;         // bytes replaced
+        std::int32_t growth_before;  // total growth of the edits before this one
+        std::uint32_t text_at;       // the replacement: from here in replacements_ up to the
+                                     // next edit's (or the end)
+    };
+    std::uint32_t text_size(std::size_t j) const;
+    std::vector<Entry> entries_;
+    std::string replacements_;
+    std::int64_t end_growth_ = 0;  // total growth of all edits
+    bool ordered_ = true;          // increasing and apart, lengths not negative, growth in range
+    bool never_ahead_ = true;      // no prefix of the edits grows the text
 };

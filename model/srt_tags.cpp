@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <boost/regex.hpp>
 #include <cstdlib>
-#include <iterator>
 
 #include "model/debug_log.h"
 #include "model/subtitle.h"
@@ -225,14 +224,16 @@ bool parse_font_color(const std::string& attributes, std::int32_t& color) {
 
 bool SrtTagSyntax::parse(const std::string& text, const std::vector<Paint>& existing) {
     runs = existing;
-    edits = ComposedMEdit();
+    edits.clear();
     open_fonts.clear();
     // The runs a tag makes, in the order of the tags, merged into `runs` at the end: each
     // goes behind every run at or before its tag, and the tags come in increasing order, so
     // inserting them one by one would only cost more.
-    std::vector<Paint> made;
+    std::vector<Paint>& made = made_;
+    made.clear();
     // The colour a font tag returns to when it closes, for every open font tag.
-    std::vector<std::int32_t> return_colors;
+    std::vector<std::int32_t>& return_colors = return_colors_;
+    return_colors.clear();
     // Walking the existing runs along with the tags: `passed` of them lie at or before the
     // current tag, the last colour among them is `passed_color` at `passed_color_at`.
     std::size_t passed = 0;
@@ -266,8 +267,7 @@ bool SrtTagSyntax::parse(const std::string& text, const std::vector<Paint>& exis
         const std::ptrdiff_t k = m[0].first - b;
         if (k % 2 == 1) {
             // An escaped tag stays text; its escaping backslash goes.
-            edits.add(std::make_shared<SimpleMEdit>(
-                static_cast<std::int32_t>(m[0].first - begin) - 1, 1));
+            edits.add(static_cast<std::int32_t>(m[0].first - begin) - 1, 1);
             p = m[0].second;
             continue;
         }
@@ -343,32 +343,57 @@ bool SrtTagSyntax::parse(const std::string& text, const std::vector<Paint>& exis
                 made_color_at = t;
             }
         }
-        edits.add(std::make_shared<SimpleMEdit>(t, length));
+        edits.add(t, length);
         p = m[0].second;
     }
     if (!made.empty()) {
         // The existing runs first where positions are equal.
-        std::vector<Paint> merged;
-        merged.reserve(runs.size() + made.size());
-        std::merge(runs.begin(), runs.end(), made.begin(), made.end(), std::back_inserter(merged),
-                   [](const Paint& a, const Paint& b) { return a.position < b.position; });
-        runs.swap(merged);
+        // Merged from the back into the room behind the existing runs; a made run goes behind
+        // the existing runs at its position.
+        std::size_t i = runs.size(), j = made.size();
+        runs.resize(i + j);
+        for (std::size_t k = i + j; j > 0;) {
+            if (i > 0 && runs[i - 1].position > made[j - 1].position) {
+                runs[--k] = runs[--i];
+            } else {
+                runs[--k] = made[--j];
+            }
+        }
     }
     return true;
+}
+
+namespace {
+
+// Up to this many runs or edits the room stays for the next subtitle and the next load.
+constexpr std::size_t kKeptRoom = 1 << 18;
+
+}  // namespace
+
+void SrtTagSyntax::release_room_above(std::size_t count) {
+    for (std::vector<Paint>* v : {&runs, &made_}) {
+        if (v->capacity() > count) std::vector<Paint>().swap(*v);
+    }
+    if (return_colors_.capacity() > count) std::vector<std::int32_t>().swap(return_colors_);
+    if (open_fonts.capacity() > count) std::vector<std::size_t>().swap(open_fonts);
+    edits.release_if_larger(count);
 }
 
 int SrtTagFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     if (sub.flags & SUB_COMMENT) return 0;
     // Without a "<" there is no tag; nothing to do.
     if (sub.display_text.find('<') == std::string::npos) return 0;
-    SrtTagSyntax syntax;
+    // One syntax for every subtitle of the thread, so that its room is reused; the subtitle
+    // gets a copy of the runs of exactly their size.
+    thread_local SrtTagSyntax syntax;
     syntax.parse(sub.display_text, sub.paints);
     if (!dry) {
         syntax.edits.apply(sub.display_text);
         syntax.edits.shift_paints(syntax.runs);
         normalize_runs(syntax.runs, sub.display_text.size());
-        sub.paints = std::move(syntax.runs);
+        sub.paints.assign(syntax.runs.begin(), syntax.runs.end());
     }
+    syntax.release_room_above(kKeptRoom);
     return 0;
 }
 

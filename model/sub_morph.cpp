@@ -1,6 +1,7 @@
 #include "model/sub_morph.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -82,43 +83,70 @@ bool BaseFormat::detect(SubList&, ParseErrorList&) {
 
 int BSlashCollapser::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     // The same result as recording one deletion per run in a composed edit and performing
-    // it, done in one pass so that a text full of backslashes costs linear time.
-    const std::string& t = sub.display_text;
-    size_t i = t.find('\\');
+    // it, done in place in one pass so that a text full of backslashes costs linear time and
+    // no memory.
     if (dry) return 0;
+    std::string& t = sub.display_text;
+    PaintList& runs = sub.paints;
+    std::size_t i = t.find('\\');
     if (i == std::string::npos) {
-        normalize_runs(sub.paints, t.size());
+        normalize_runs(runs, t.size());
         return 0;
     }
-    std::string out;
-    out.reserve(t.size());
-    // For each deletion: the offset behind it (in the scanned text) and the bytes deleted
-    // up to and including it.
-    std::vector<std::pair<size_t, int>> cuts;
-    size_t copied = 0;
+    // Runs in order (as the stages leave them) move along with the scan; others are placed
+    // from a table of the deletions.
+    const bool in_order =
+        std::is_sorted(runs.begin(), runs.end(),
+                       [](const Paint& a, const Paint& b) { return a.position < b.position; });
+    std::size_t next_run = 0;
+    // For each deletion, when the runs are out of order: the offset behind it (in the scanned
+    // text) and the bytes deleted up to and including it.
+    std::vector<std::pair<std::size_t, int>> cuts;
+    char* d = &t[0];
+    const std::size_t size = t.size();
+    std::size_t written = i, taken = i;
     int deleted = 0;
-    for (; i != std::string::npos; i = t.find('\\', i)) {
-        size_t k = 1;
-        while (i + k < t.size() && t[i + k] == '\\') ++k;
-        const size_t cut = (k + 1) / 2;  // the run keeps half of itself, rounded down
-        out.append(t, copied, i - copied);
-        copied = i + cut;
+    while (i != std::string::npos) {
+        std::size_t k = 1;
+        while (i + k < size && d[i + k] == '\\') ++k;
+        const std::size_t cut = (k + 1) / 2;  // the run keeps half of itself, rounded down
+        if (written != taken) std::memmove(d + written, d + taken, i - taken);
+        written += i - taken;
+        std::memset(d + written, '\\', k - cut);
+        written += k - cut;
+        taken = i + k;
+        // A run moves back by every deletion that ends at or before it; a run inside a
+        // deleted range moves only by the deletions before that range.
+        if (in_order) {
+            for (; next_run < runs.size() && static_cast<std::int64_t>(runs[next_run].position) <
+                                                 static_cast<std::int64_t>(i + cut);
+                 ++next_run) {
+                if (runs[next_run].position >= 0) runs[next_run].position -= deleted;
+            }
+        }
         deleted += static_cast<int>(cut);
-        cuts.emplace_back(i + cut, deleted);
-        i += k;
+        if (!in_order) cuts.emplace_back(i + cut, deleted);
+        i = taken < size ? t.find('\\', taken) : std::string::npos;
     }
-    out.append(t, copied, std::string::npos);
-    // A run moves back by every deletion that ends at or before it; a run inside a deleted
-    // range moves only by the deletions before that range.
-    for (Paint& p : sub.paints) {
-        if (p.position < 0) continue;
-        auto it = std::upper_bound(
-            cuts.begin(), cuts.end(), static_cast<size_t>(p.position),
-            [](size_t pos, const std::pair<size_t, int>& c) { return pos < c.first; });
-        if (it != cuts.begin()) p.position -= std::prev(it)->second;
+    if (written != taken) std::memmove(d + written, d + taken, size - taken);
+    written += size - taken;
+    t.resize(written);
+    if (in_order) {
+        for (; next_run < runs.size(); ++next_run) {
+            if (runs[next_run].position >= 0) runs[next_run].position -= deleted;
+        }
+    } else {
+        for (Paint& p : runs) {
+            if (p.position < 0) continue;
+            auto it =
+                std::upper_bound(cuts.begin(), cuts.end(), static_cast<std::size_t>(p.position),
+                                 [](std::size_t pos, const std::pair<std::size_t, int>& c) {
+                                     return pos < c.first;
+                                 });
+            if (it != cuts.begin()) p.position -= std::prev(it)->second;
+        }
     }
-    sub.display_text.swap(out);
     // A run between two backslashes of one run would stay behind the runs after it.
-    normalize_runs(sub.paints, sub.display_text.size());
+    normalize_runs(runs, t.size());
     return 0;
 }

@@ -137,7 +137,7 @@ TEST(CandyParse, InternalErrorsLogAndContinue) {
     EXPECT_NE(log.find("phDudeMark::action called on something weird!"), std::string::npos);
     EXPECT_NE(log.find("phDudeParenthMark::action called on something weird!"), std::string::npos);
     EXPECT_TRUE(ctx.runs.empty());
-    EXPECT_TRUE(ctx.edits.edits.empty());
+    EXPECT_TRUE(ctx.edits.empty());
 }
 
 }  // namespace

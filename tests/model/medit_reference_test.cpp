@@ -136,6 +136,27 @@ void compare(const std::string& text, const std::vector<Edit>& edits, const Pain
     ASSERT_EQ(positions(fast_runs), positions(slow_runs)) << what;
 }
 
+// The flat record of a scan against the member-by-member composed edit: the same text and
+// runs, in place or not, in recorded order or any other.
+void compare_recorded(const std::string& text, const std::vector<Edit>& edits,
+                      const PaintList& runs, const std::string& what) {
+    RecordedEdits fast;
+    reference::ComposedMEdit slow;
+    for (const Edit& e : edits) {
+        fast.add(e.position, e.length, e.replacement.c_str());
+        slow.add(std::make_shared<reference::SimpleMEdit>(e.position, e.length, e.replacement));
+    }
+    ASSERT_EQ(fast.size(), edits.size()) << what;
+    std::string fast_text = text, slow_text = text;
+    fast.apply(fast_text);
+    slow.apply(slow_text);
+    ASSERT_EQ(fast_text, slow_text) << what;
+    PaintList fast_runs = runs, slow_runs = runs;
+    fast.shift_paints(fast_runs);
+    slow.shift_paints(slow_runs);
+    ASSERT_EQ(positions(fast_runs), positions(slow_runs)) << what;
+}
+
 TEST(ComposedMEditReference, RandomEditsMatchTheMemberByMemberResult) {
     Random rnd{20261215};
     const Layout layouts[] = {Layout::recorded, Layout::adjacent, Layout::arbitrary};
@@ -150,6 +171,8 @@ TEST(ComposedMEditReference, RandomEditsMatchTheMemberByMemberResult) {
             make_runs(rnd, size, static_cast<int>(rnd.next(30)), rnd.next(4) != 0);
         compare(text, edits, runs, rnd.next(3) == 0, "round " + std::to_string(round));
         if (HasFatalFailure()) return;
+        compare_recorded(text, edits, runs, "recorded, round " + std::to_string(round));
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -163,6 +186,8 @@ TEST(ComposedMEditReference, LongTextsMatchToo) {
         const std::vector<Edit> edits = make_edits(rnd, layout, size, edit_count);
         const PaintList runs = make_runs(rnd, size, 4000, layout != Layout::arbitrary);
         compare(text, edits, runs, false, "long text");
+        if (HasFatalFailure()) return;
+        compare_recorded(text, edits, runs, "recorded, long text");
         if (HasFatalFailure()) return;
     }
 }

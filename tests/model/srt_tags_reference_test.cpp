@@ -84,7 +84,7 @@ void compare(const std::string& text, const std::vector<Paint>& existing) {
     slow.parse(text, existing);
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(describe(fast.runs), describe(slow.runs)) << text;
-    ASSERT_EQ(fast.edits.edits.size(), slow.edits.edits.size()) << text;
+    ASSERT_EQ(fast.edits.size(), slow.edits.edits.size()) << text;
     std::string fast_text = text, slow_text = text;
     fast.edits.apply(fast_text);
     slow.edits.apply(slow_text);

@@ -124,8 +124,10 @@ TEST(BSlashCollapser, MatchesTheComposedEditOfItsDeletions) {
         for (unsigned i = 0; i < length; ++i)
             text += next(2) ? '\\' : static_cast<char>('a' + next(3));
         PaintList runs;
+        // Every third round the runs are out of order (or before the text).
+        const bool in_order = round % 3 != 0;
         for (int pos = 0, n = next(6); n > 0; --n) {
-            pos += next(5);
+            pos = in_order ? pos + static_cast<int>(next(5)) : static_cast<int>(next(28)) - 2;
             Paint p;
             p.position = pos;
             p.mask = PAINT_COLOR;
