@@ -114,10 +114,12 @@ MainWindow::MainWindow(Heart& h, Skin* skin, TimedParts* timed)
     window->callback(main_window_cb, &h);
     PanelContext ctx = make_panel_context(h, skin);
     if (timed) timed->fill(ctx);
-    // The panels hand the keys back to the root panel after each button.
+    // The panels hand the keys back to the root panel after each button; not after the button
+    // hid the window (quitting): focusing would show it again and the program would not end.
     TotalPanel** root_slot = &root;
     ctx.focus_root = [root_slot] {
-        if (*root_slot) Fl::focus(*root_slot);
+        Fl_Window* w = *root_slot ? (*root_slot)->window() : nullptr;
+        if (w && w->shown()) Fl::focus(*root_slot);
     };
     FloatingPanels** floating_slot = &floating;
     ctx.info.keyboard_help = [floating_slot] {

@@ -143,6 +143,35 @@ TEST_F(CandyOptionsTest, ChooserWritesTheSelectedSlotOnly) {
     delete win;
 }
 
+// Whether the button's left edge, half way down, shows its yellow-green frame (the plastic frame
+// is shaded, so by its strongest channels) rather than the black it is filled with.
+bool frame_shown(Fl_Window* win, Fl_Widget* w) {
+    for (int dx = 0; dx < 4; ++dx) {
+        const lumo_test::Rgb c = lumo_test::pixel(win, w->x() + dx, w->y() + w->h() / 2);
+        if (c[0] > c[2] + 40 && c[1] > c[2] + 40) return true;
+    }
+    return false;
+}
+
+TEST_F(CandyOptionsTest, SlotButtonsShowTheirMarksAndTheSelectedOneHasNoFrame) {
+    Heart h(&locale);
+    lumo_test::FakeParts parts;
+    parts.install(h);
+    auto* p = new CandyPanel(panel_test::context(h, &skin));
+    Fl_Double_Window* win = window_for(p);
+    lumo_test::show_and_draw(win);
+    const char* const marks[8] = {"*", "@", "+", "-", "()", "~", "^", "`"};
+    for (int i = 0; i < 8; ++i) EXPECT_STREQ(p->colors[i]->label(), marks[i]);
+    for (int pick : {0, 5, 7, 2}) {
+        if (pick != p->selected) click_on(p->colors[pick]);
+        lumo_test::redraw_now(win);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(frame_shown(win, p->colors[i]), i != pick)
+                << "slot " << i << " with " << pick << " selected";
+    }
+    delete win;
+}
+
 TEST_F(CandyOptionsTest, OptionsChecksAndTheLanguageSwitch) {
     Heart h(&locale);
     lumo_test::FakeParts parts;
