@@ -19,6 +19,7 @@
 #include "operator/panels/info_panel.h"
 #include "operator/panels/panel_tree.h"
 #include "operator/panels/title_panel.h"
+#include "operator/windows/billboard_window.h"
 #include "operator/windows/main_window.h"
 #include "tests/widgets/render_helpers.h"
 #include "widgets/skin.h"
@@ -27,19 +28,23 @@ namespace {
 
 using panel_test::click_on;
 
-// What the widget (the title display when none is given) shows now, read back from the window.
-Canvas title_shot(MainWindow& m, const char* name, Fl_Widget* t = nullptr) {
-    lumo_test::redraw_now(m.window);
+// What the widget of the window shows now, read back from the window.
+Canvas shot(Fl_Window* win, Fl_Widget* t, const char* name) {
+    lumo_test::redraw_now(win);
     Fl::flush();
-    if (!t) t = m.root->title;
     Canvas c;
     c.w = t->w();
     c.h = t->h();
     c.rgb.assign(static_cast<size_t>(c.w * c.h * 3), 0);
-    m.window->make_current();
+    win->make_current();
     fl_read_image(c.rgb.data(), t->x(), t->y(), c.w, c.h);
     c.save(name);
     return c;
+}
+
+// The main window's title display (or another widget of the main window).
+Canvas title_shot(MainWindow& m, const char* name, Fl_Widget* t = nullptr) {
+    return shot(m.window, t ? t : m.root->title, name);
 }
 
 // Pixels whose colour a person would call white (text edges are shaded, so only the inside).
@@ -56,6 +61,11 @@ int whitish(const Canvas& c) {
 int inked_height(const Canvas& c) {
     const std::vector<int> rows = c.inked_rows(0x000000);
     return rows.empty() ? 0 : rows.back() - rows.front() + 1;
+}
+
+int first_inked_row(const Canvas& c) {
+    const std::vector<int> rows = c.inked_rows(0x000000);
+    return rows.empty() ? -1 : rows.front();
 }
 
 template <class P>
@@ -143,6 +153,76 @@ TEST(FontTitle, ColourAndFontPanelsChangeTheTitleOnScreenAndInTheSettings) {
     EXPECT_EQ(next.prefs->candy_colors[0], slot0);
     EXPECT_EQ(next.prefs->title_font_color, title_color);
     EXPECT_EQ(next.prefs->title_font_size, title_size);
+}
+
+TEST(FontTitle, WhileTheBillboardIsOpenTheFontPanelChangesItsTitle) {
+    fl_open_display();
+    Fl::lock();  // the program holds the toolkit lock, which also sets up Fl::awake
+    TempHome home;
+    FakeLocaleName locale("C");
+    Heart h(&locale);
+    Skin skin{SkinSettings{}};
+    Prefs& p = *h.prefs;
+    p.with_spaces = 0;
+    p.fullscreen = 0;
+    p.main_window_x = 0;
+    p.main_window_y = 0;
+    p.main_window_width = 1280;
+    p.main_window_height = 600;
+    p.bb_screen_num = 0;
+    p.bb_window_x = 100;
+    p.bb_window_y = 620;
+    p.bb_window_width = 600;
+    p.bb_window_height = 300;
+    p.bb_title_border_size = 0;
+    h.doc->set_from_utf8("Hello there\n", "b.txt", ParseOptions{FORMAT_TXT, CANDY_OFF});
+    BillboardWindows billboard(h, &skin);
+    {
+        MainWindow m(h, &skin);
+        lumo_test::show_and_draw(m.window);
+        h.show_next();
+        h.projector_checked(true);
+        // The window comes after the current event.
+        for (int i = 0; i < 100 && !billboard.exists(); ++i) Fl::wait(0.02);
+        ASSERT_TRUE(billboard.exists());
+        BBWindow* bb = billboard.window();
+        lumo_test::show_and_draw(bb);
+        DashPanel* dash = m.root->main->dash;
+        FontPanel* font = dash->font_panel();
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->target, dash->detached_cfg);
+        bb->resize(bb->x(), bb->y(), 600, 400);
+        EXPECT_EQ(font->reference_height, 400) << "the billboard tells its new height";
+        lumo_test::show_and_draw(bb);
+        const Canvas main_before = title_shot(m, "font-bb-main-before");
+        const Canvas bb_before = shot(bb, bb->title, "font-bb-before");
+        ASSERT_GT(inked_height(bb_before), 10);
+        click_on(panel_of<FilePanel>(m, DashSlot::FILES)->text_settings);
+        ASSERT_TRUE(font->visible());
+        lumo_test::redraw_now(m.window);
+        for (int i = 0; i < 10; ++i) click_on(font->size->child(1));
+        for (int i = 0; i < 10; ++i) click_on(font->border->child(1));
+        EXPECT_EQ(p.bb_title_font_size, 50);
+        EXPECT_EQ(font->border->value(), 10);
+        EXPECT_EQ(p.bb_title_border_size, 40) << "10 % of the billboard's 400 pixels";
+        const Canvas bb_after = shot(bb, bb->title, "font-bb-after");
+        EXPECT_GT(inked_height(bb_after), inked_height(bb_before) + 5);
+        EXPECT_GE(first_inked_row(bb_after), first_inked_row(bb_before) + 30)
+            << "the border keeps the text off the top";
+        const Canvas main_after = title_shot(m, "font-bb-main-after");
+        EXPECT_EQ(inked_height(main_after), inked_height(main_before)) << "the main title stays";
+        EXPECT_EQ(p.title_border_size, 0);
+
+        // Unchecked, the panel edits the main title again, measured against its own height.
+        h.projector_checked(false);
+        EXPECT_EQ(font->target, dash->attached_cfg);
+        EXPECT_EQ(font->reference_height, m.root->title->h());
+        EXPECT_EQ(font->border->value(), 0);
+        for (int i = 0; i < 100 && billboard.exists(); ++i) Fl::wait(0.02);
+        EXPECT_FALSE(billboard.exists());
+        m.window->hide();
+    }
+    Fl::unlock();
 }
 
 }  // namespace
