@@ -444,7 +444,7 @@ CandyParser::~CandyParser() {
     context_.after_mark_state.reset();
 }
 
-void CandyParser::parse(const std::string& text, std::int32_t carried_color, bool with_edits) {
+void CandyParser::start(std::int32_t carried_color, bool with_edits) {
     CandyParseContext& ctx = context_;
     ctx.escape_position = -1;
     ctx.current_color = carried_color;
@@ -458,10 +458,168 @@ void CandyParser::parse(const std::string& text, std::int32_t carried_color, boo
         state->end_parenth->delete_brackets = false;
         state->end_parenth->quiet_bytes = end_parenth_quiet(')');
     }
-    drive_parser(text.c_str(), base_);
+}
+
+void CandyParser::finish(std::int32_t carried_color) {
+    CandyParseContext& ctx = context_;
     if (ctx.runs.empty() || ctx.runs.front().position > 0) {
         ctx.runs.insert(ctx.runs.begin(), Paint::color_run(0, carried_color));
     }
+}
+
+void CandyParser::parse_by_tables(const std::string& text, std::int32_t carried_color,
+                                  bool with_edits) {
+    start(carried_color, with_edits);
+    drive_parser(text.c_str(), base_);
+    finish(carried_color);
+}
+
+namespace {
+
+// The escape rule on the context itself.
+bool escaped(CandyParseContext& ctx, std::int32_t offset) {
+    if (ctx.escape_position != -1 && ctx.escape_position == offset - 1) {
+        record_edit(ctx, offset - 1, 1);
+        ctx.escape_position = -1;
+        return true;
+    }
+    return false;
+}
+
+// phPaint's action on an unescaped colour number of `length` bytes.
+void take_color_number(CandyParseContext& ctx, const char* p, std::int32_t offset,
+                       std::int32_t length) {
+    std::int64_t n = 0;
+    for (std::int32_t i = 1; i < length - 1; ++i) {
+        n = n * 10 + (p[i] - '0');
+        if (n > INT32_MAX) break;
+    }
+    const std::int32_t color = n > INT32_MAX ? kDefaultColor : static_cast<std::int32_t>(n);
+    ctx.runs.push_back(Paint::color_run(offset, color));
+    record_edit(ctx, offset, length);
+    ctx.current_color = color;
+}
+
+}  // namespace
+
+// The same automaton as the tables walked by drive_parser, written out as one loop: the
+// stack never holds more than the base state, so the state alone says where the walk is, and
+// each position costs a switch instead of a virtual call per handler. Every decision below
+// is the handler of the same name's, in the order the state asks them.
+void CandyParser::parse(const std::string& text_string, std::int32_t carried_color,
+                        bool with_edits) {
+    start(carried_color, with_edits);
+    CandyParseContext& ctx = context_;
+    enum class State { base, marks, after_mark, group };
+    State state = State::base;
+    unsigned close = ')';  // the bracket group's expected_close and delete_brackets
+    bool delete_brackets = false;
+    const char* const text = text_string.c_str();
+    const char* p = text;
+    PHSet unused;
+    while (*p) {
+        if (p != text && (state == State::base || state == State::group)) {
+            const bool* quiet = state == State::base ? kBaseQuiet.table : end_parenth_quiet(close);
+            while (quiet[static_cast<unsigned char>(*p)]) ++p;
+            if (!*p) break;
+        }
+        const std::int32_t offset = static_cast<std::int32_t>(p - text);
+        if (*p == '\\') {  // phGenEscape, first in every state
+            std::int32_t k = 1;
+            while (p[k] == '\\') ++k;
+            if (k % 2 == 1) ctx.escape_position = offset + k - 1;
+            p += k;
+            continue;
+        }
+        // phPaint, in the states that have it (after the bracket in a group).
+        auto color_number = [&]() {
+            if (*p != '|') return false;
+            const std::int32_t length = phPaint().match(p, offset, unused);
+            if (length < 0) return false;
+            if (!escaped(ctx, offset)) take_color_number(ctx, p, offset, length);
+            p += length;
+            return true;
+        };
+        // phParenthMark, in the mark states.
+        auto open_group = [&]() {
+            const char c = *p;
+            if (c != '(' && c != '[' && c != '{') return false;
+            if (!escaped(ctx, offset)) {
+                close = c == '(' ? ')' : c == '[' ? ']' : '}';
+                delete_brackets = c == '{';
+                ctx.runs.push_back(Paint::color_run(offset, CANDY_BRACKET_SLOT));
+                if (delete_brackets) record_edit(ctx, offset, 1);
+                ctx.restore_color = ctx.current_color;
+                state = State::group;
+            }
+            p += 1;
+            return true;
+        };
+        switch (state) {
+            case State::base: {
+                if (color_number()) break;
+                const std::int32_t length = phMarkCondition().match(p, offset, unused);
+                if (length >= 0) {
+                    state = State::marks;
+                    p += length;
+                    break;
+                }
+                p += char_length(p);
+                break;
+            }
+            case State::marks: {
+                if (color_number()) break;
+                const int slot = speaker_mark_slot(static_cast<unsigned char>(*p));
+                if (slot >= 0 && p[1] == '(') {  // phDudeParenthMark
+                    if (!escaped(ctx, offset)) {
+                        ctx.current_color = slot;
+                        ctx.runs.push_back(Paint::color_run(offset, slot));
+                        record_edit(ctx, offset, 1);
+                        state = State::base;
+                    }
+                    p += 2;
+                    break;
+                }
+                if (slot >= 0) {  // phDudeMark
+                    if (!escaped(ctx, offset)) {
+                        ctx.current_color = slot;
+                        ctx.runs.push_back(Paint::color_run(offset, slot));
+                        record_edit(ctx, offset, 1, "-");
+                        state = State::after_mark;
+                    }
+                    p += 1;
+                    break;
+                }
+                if (open_group()) break;
+                const std::int32_t blanks = phSkipSpaces().match(p, offset, unused);
+                if (blanks > 0) {
+                    p += blanks;
+                    break;
+                }
+                state = State::base;  // the fallback pops and steps over the character
+                p += char_length(p);
+                break;
+            }
+            case State::after_mark:
+                if (open_group()) break;
+                state = State::base;  // the fallback pops without moving
+                break;
+            case State::group:
+                if (static_cast<unsigned char>(*p) == close) {  // phEndParenthMark
+                    if (!escaped(ctx, offset)) {
+                        ctx.runs.push_back(Paint::color_run(offset + 1, ctx.restore_color));
+                        if (delete_brackets) record_edit(ctx, offset, 1);
+                        state = State::marks;
+                    }
+                    p += 1;
+                    break;
+                }
+                if (color_number()) break;
+                p += char_length(p);
+                break;
+        }
+    }
+    finish(carried_color);
 }
 
 void CandyParser::release_room_above(std::size_t count) {
@@ -475,7 +633,7 @@ CandyParseResult CandyParse(const std::string& text, std::int32_t carried_color)
 
 CandyParseResult CandyParse(const std::string& text, std::int32_t carried_color, bool with_edits) {
     CandyParser parser;
-    parser.parse(text, carried_color, with_edits);
+    parser.parse_by_tables(text, carried_color, with_edits);
     const CandyParseContext& ctx = parser.context();
     CandyParseResult result;
     result.end_color = ctx.current_color;

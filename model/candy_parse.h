@@ -182,12 +182,18 @@ public:
     // Parses one text. Until the next parse, context() holds its runs (with the start run),
     // its edits (none without with_edits) and, in current_color, the end colour.
     void parse(const std::string& text, std::int32_t carried_color, bool with_edits);
+    // The same through the handler tables and drive_parser, the automaton's definition;
+    // parse walks it in a loop of its own, a few times faster, with the same results.
+    void parse_by_tables(const std::string& text, std::int32_t carried_color, bool with_edits);
     // Gives up the room of the runs and edits when either holds more than this many.
     void release_room_above(std::size_t count);
     const CandyParseContext& context() const { return context_; }
     CandyParseContext& context() { return context_; }
 
 private:
+    void start(std::int32_t carried_color, bool with_edits);
+    void finish(std::int32_t carried_color);
+
     CandyParseContext context_;
     std::shared_ptr<HSBase> base_;
 };

@@ -66,6 +66,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         r.edits.apply(shown);
         check(runs_in_order(r.runs, shown.size()));
         check(!r.runs.empty() && r.runs.front().position == 0);
+
+        // The chain's direct walk gives what the tables give.
+        static CandyParser direct;
+        direct.parse(ctext, carried, true);
+        const CandyParseContext& d = direct.context();
+        check(d.current_color == r.end_color && d.runs.size() == r.runs.size());
+        std::string direct_shown = ctext;
+        std::vector<Paint> direct_runs = d.runs;
+        d.edits.shift_paints(direct_runs);
+        d.edits.apply(direct_shown);
+        check(direct_shown == shown);
+        for (std::size_t i = 0; i < direct_runs.size(); ++i) {
+            check(direct_runs[i].position == r.runs[i].position &&
+                  direct_runs[i].color == r.runs[i].color);
+        }
     }
 
     // A long input goes through one format and candy mode, picked by its first byte, so that

@@ -171,3 +171,88 @@ TEST(CandyParse, WithoutEditsGivesTheSameRunsAndColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// The chain's parse walks the automaton in a loop of its own; on any text it must give what
+// the handler tables give: the same runs, edits and end colour.
+TEST(CandyParser, DirectWalkMatchesTheTables) {
+    static const char* const kPieces[] = {"*",
+                                          "@",
+                                          "+",
+                                          "-",
+                                          "~",
+                                          "^",
+                                          "`",
+                                          "(",
+                                          ")",
+                                          "{",
+                                          "}",
+                                          "[",
+                                          "]",
+                                          "|3|",
+                                          "||",
+                                          "|12",
+                                          "\\",
+                                          "\\\\",
+                                          ". ",
+                                          "? ",
+                                          "! ",
+                                          ": ",
+                                          ".",
+                                          "\n",
+                                          "x",
+                                          " ",
+                                          "\t",
+                                          "\xe2\x80\xa6 ",
+                                          "\xe2\x80\xa6",
+                                          "\xc2\xa0",
+                                          "\xe2\x80\x8b",
+                                          "\xe3\x80\x80",
+                                          "\xa0",
+                                          "\xe2",
+                                          "\x85",
+                                          "\xc3\xa9",
+                                          "|99999999999|",
+                                          "ab"};
+    const unsigned piece_count = sizeof kPieces / sizeof kPieces[0];
+    std::uint64_t state = 2026;
+    auto next = [&state](unsigned n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<unsigned>((state >> 33) % n);
+    };
+    CandyParser direct, tables;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int pieces = round % 1000 == 0 ? 3000 : static_cast<int>(next(40));
+        for (int n = pieces; n > 0; --n) text += kPieces[next(piece_count)];
+        const int carried = static_cast<int>(next(9));
+        const bool with_edits = next(4) != 0;
+        direct.parse(text, carried, with_edits);
+        tables.parse_by_tables(text, carried, with_edits);
+        const CandyParseContext& a = direct.context();
+        const CandyParseContext& b = tables.context();
+        ASSERT_EQ(a.current_color, b.current_color) << text;
+        ASSERT_EQ(a.restore_color, b.restore_color) << text;
+        ASSERT_EQ(a.escape_position, b.escape_position) << text;
+        ASSERT_EQ(a.runs.size(), b.runs.size()) << text;
+        for (std::size_t i = 0; i < a.runs.size(); ++i) {
+            ASSERT_EQ(a.runs[i].position, b.runs[i].position) << text << " run " << i;
+            ASSERT_EQ(a.runs[i].color, b.runs[i].color) << text << " run " << i;
+            ASSERT_EQ(a.runs[i].mask, b.runs[i].mask) << text << " run " << i;
+            ASSERT_EQ(a.runs[i].values, b.runs[i].values) << text << " run " << i;
+        }
+        ASSERT_EQ(a.edits.size(), b.edits.size()) << text;
+        std::string shown_a = text, shown_b = text;
+        a.edits.apply(shown_a);
+        b.edits.apply(shown_b);
+        ASSERT_EQ(shown_a, shown_b) << text;
+        PaintList runs_a = a.runs, runs_b = b.runs;
+        a.edits.shift_paints(runs_a);
+        b.edits.shift_paints(runs_b);
+        for (std::size_t i = 0; i < runs_a.size(); ++i)
+            ASSERT_EQ(runs_a[i].position, runs_b[i].position) << text << " run " << i;
+    }
+}
+
+}  // namespace
