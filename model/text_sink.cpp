@@ -4,6 +4,24 @@
 
 void ContentHasher::put(const char* bytes, std::size_t length) {
     if (stopped_) return;
+    if (length < GATHERED / 4) {
+        if (gathered_length_ + length > GATHERED) flush();
+        std::memcpy(gathered_ + gathered_length_, bytes, length);
+        gathered_length_ += length;
+        return;
+    }
+    flush();
+    hash(bytes, length);
+}
+
+void ContentHasher::flush() {
+    const std::size_t length = gathered_length_;
+    gathered_length_ = 0;
+    hash(gathered_, length);
+}
+
+void ContentHasher::hash(const char* bytes, std::size_t length) {
+    if (stopped_) return;
     if (const void* zero = std::memchr(bytes, '\0', length)) {
         length = static_cast<std::size_t>(static_cast<const char*>(zero) - bytes);
         stopped_ = true;
@@ -27,8 +45,11 @@ void ContentHasher::put(const char* bytes, std::size_t length) {
 }
 
 void ContentHasher::finish(unsigned char out[4]) const {
-    out[0] = static_cast<unsigned char>(products_ & 0xFF);
-    out[1] = static_cast<unsigned char>((products_ >> 8) & 0xFF);
-    out[2] = static_cast<unsigned char>(((products_ >> 16) ^ bytes_) & 0xFF);
-    out[3] = static_cast<unsigned char>(h3_ & 0xFF);
+    // What is still gathered is hashed in a copy, so that more may be put afterwards.
+    ContentHasher all = *this;
+    all.flush();
+    out[0] = static_cast<unsigned char>(all.products_ & 0xFF);
+    out[1] = static_cast<unsigned char>((all.products_ >> 8) & 0xFF);
+    out[2] = static_cast<unsigned char>(((all.products_ >> 16) ^ all.bytes_) & 0xFF);
+    out[3] = static_cast<unsigned char>(all.h3_ & 0xFF);
 }

@@ -25,6 +25,7 @@ private:
 };
 
 // The four-byte content hash of the bytes put so far, up to the first zero byte among them.
+// Small pieces (a serialised list is put a line at a time) are gathered and hashed together.
 class ContentHasher final : public TextSink {
 public:
     void put(const char* bytes, std::size_t length) override;
@@ -32,6 +33,13 @@ public:
     void finish(unsigned char out[4]) const;
 
 private:
+    static constexpr std::size_t GATHERED = 4096;
+    void hash(const char* bytes, std::size_t length);
+    void flush();
+
+    // Pieces not hashed yet; hashed by the next large piece, a full buffer or finish.
+    char gathered_[GATHERED];
+    std::size_t gathered_length_ = 0;
     uint32_t products_ = 0;  // xor of every byte times its index
     uint32_t bytes_ = 0;     // xor of every byte
     uint32_t h3_ = 0;        // only its low byte counts

@@ -495,7 +495,9 @@ TEST(SubtitleDoc, StreamedHashMatchesTheWholeText) {
             reference_hash(text, want);
             ContentHasher hasher;
             for (std::size_t at = 0; at < size;) {
-                const std::size_t piece = std::min<std::size_t>(size - at, random() % 300);
+                // Mostly small pieces, gathered before they are hashed; now and then a large one.
+                const std::size_t most = random() % 8 ? 300 : 9000;
+                const std::size_t piece = std::min<std::size_t>(size - at, random() % most);
                 hasher.put(text.data() + at, piece);
                 at += piece;
             }
