@@ -99,21 +99,13 @@ ErrorCode read_srt(const char* text, ParseErrorList& errors, SubList& list, int 
 
 int parse_srt_time(const char* p) {
     if (!p) return UNTIMED;
-    // Each byte is tested before the next one is looked at, so a terminating zero stops the
-    // test and nothing behind it is read.
-    static const char shape[] = "dd:5d:5d,ddd";  // d: digit, 5: digit 0-5, else: that byte
-    for (int i = 0; i < SRT_TIME_LENGTH; ++i) {
-        const char want = shape[i];
-        const char c = p[i];
-        bool ok;
-        if (want == 'd')
-            ok = is_digit(c);
-        else if (want == '5')
-            ok = c >= '0' && c <= '5';
-        else
-            ok = c == want;
-        if (!ok) return UNTIMED;
-    }
+    // Each byte is tested before the next one is looked at (the && chain), so a terminating
+    // zero stops the test and nothing behind it is read.
+    auto d = [](char c) { return c >= '0' && c <= '9'; };
+    auto d5 = [](char c) { return c >= '0' && c <= '5'; };
+    if (!(d(p[0]) && d(p[1]) && p[2] == ':' && d5(p[3]) && d(p[4]) && p[5] == ':' && d5(p[6]) &&
+          d(p[7]) && p[8] == ',' && d(p[9]) && d(p[10]) && d(p[11])))
+        return UNTIMED;
     const int hours = digit(p[0]) * 10 + digit(p[1]);
     const int minutes = digit(p[3]) * 10 + digit(p[4]);
     const int seconds = digit(p[6]) * 10 + digit(p[7]);
