@@ -33,17 +33,19 @@ bool is_number_line(const LineScanner& line) {
 // it as they are, so its source text is one range of the text, copied once. With
 // first_error_only it stops at the first bad line, which is all that the format guess needs
 // to know.
+// It carries on from progress, as over the text that ends where progress was left: a text
+// read in pieces that each end with an empty line reads as the whole text.
 ErrorCode read_srt(const char* text, ParseErrorList& errors, SubList& list, int limit,
-                   bool first_error_only) {
+                   bool first_error_only, SrtProgress& progress) {
     if (!text) return ERR_NO_DATA;
     enum { EXPECT_NUMBER, EXPECT_TIMING, READ_TEXT } state = EXPECT_NUMBER;
-    ErrorCode first = ERR_OK;
+    ErrorCode& first = progress.first;
     const char* text_begin = nullptr;  // the block's text lines so far, when there are any
     const char* text_end = nullptr;
     int start = UNTIMED;
     int duration = 0;
-    int line_number = 0;
-    int appended = 0;
+    int& line_number = progress.line_number;
+    int& appended = progress.appended;
     auto fail = [&](ErrorCode code, const LineScanner& line) {
         errors.push_back(
             ParseError{code, line_number, PARSE_LINE, std::string(line.begin(), line.end())});
@@ -234,7 +236,8 @@ ErrorCode format_srt_header(std::string& out, int start, int duration, int numbe
 namespace SubtitleFormats {
 
 ErrorCode ReadSrt(const char* text, ParseErrorList& errors, SubList& list, int limit) {
-    return read_srt(text, errors, list, limit, false);
+    SrtProgress progress;
+    return read_srt(text, errors, list, limit, false, progress);
 }
 
 ErrorCode WriteSrt(const SubList& list, TextSink& out) {
@@ -266,7 +269,22 @@ ErrorCode WriteSrt(const SubList& list, std::string& out) {
 }  // namespace SubtitleFormats
 
 bool srt_reads_cleanly(const char* text, int limit) {
+    bool decided = false;
+    return srt_start_reads_cleanly(text, limit, decided);
+}
+
+bool srt_start_reads_cleanly(const char* text, int limit, bool& decided) {
     ParseErrorList errors;
     SubList scratch;
-    return read_srt(text, errors, scratch, limit, true) == ERR_OK;
+    SrtProgress progress;
+    const bool clean = read_srt(text, errors, scratch, limit, true, progress) == ERR_OK;
+    decided = !clean || progress.appended > limit;
+    return clean;
+}
+
+ErrorCode read_srt_piece(const char* text, ParseErrorList& errors, SubList& list,
+                         SrtProgress& progress) {
+    const ErrorCode before = progress.first;
+    read_srt(text, errors, list, INT_MAX, false, progress);
+    return before != ERR_OK ? before : progress.first;
 }

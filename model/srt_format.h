@@ -4,6 +4,9 @@
 #include <string>
 
 #include "model/error_code.h"
+#include "model/parse_error.h"
+
+class SubList;
 
 // The largest time code, 99:59:59,999, in milliseconds. The pair of it is an untimed subtitle.
 constexpr int SRT_MAX_TIME = 359999999;
@@ -35,3 +38,18 @@ ErrorCode format_srt_header(std::string& out, int start, int duration, int numbe
 // Whether ReadSrt with this limit would read the text without any error; stops looking at
 // the first bad line.
 bool srt_reads_cleanly(const char* text, int limit);
+// The same over the start of a longer text that ends with an empty line: decided tells
+// whether the rest of the text could still change the answer (it cannot after a bad line or
+// once more than limit subtitles were read).
+bool srt_start_reads_cleanly(const char* text, int limit, bool& decided);
+
+// Where a SubRip text read in pieces stands between them.
+struct SrtProgress {
+    int line_number = 0;       // of the next line
+    int appended = 0;          // subtitles appended so far
+    ErrorCode first = ERR_OK;  // the first error so far
+};
+// ReadSrt (without a limit) over the next piece of a text, every piece but the last ending with
+// an empty line: the pieces read as their whole text does. Returns the first code so far.
+ErrorCode read_srt_piece(const char* text, ParseErrorList& errors, SubList& list,
+                         SrtProgress& progress);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "model/debug_log.h"
 #include "model/text_sink.h"
@@ -307,15 +308,6 @@ bool SubtitleDoc::has_unsaved_changes() const {
 
 namespace {
 
-// The length of a UTF-8 byte-order mark at the start of text: 3 or 0.
-std::size_t bom_length(const char* text) {
-    return static_cast<unsigned char>(text[0]) == 0xEF &&
-                   static_cast<unsigned char>(text[1]) == 0xBB &&
-                   static_cast<unsigned char>(text[2]) == 0xBF
-               ? 3
-               : 0;
-}
-
 // The end of a parse into list: capped durations and the list, or null (a list created for
 // the parse destroyed).
 SubList* parsed_or_null(SubList* list, bool created, ErrorCode code) {
@@ -336,7 +328,7 @@ SubList* SubtitleDoc::utf8_to_subs2(SubList* list, const char* text,
     if (created) list = new SubList;
     if (!text) return list;
     return parsed_or_null(list, created,
-                          SubtitleFormats::Parse(text + bom_length(text), *list, options));
+                          SubtitleFormats::Parse(text + utf8_bom_length(text), *list, options));
 }
 
 int SubtitleDoc::set_from_utf8(const char* text, const char* name, const ParseOptions& options) {
@@ -353,16 +345,15 @@ int SubtitleDoc::finish_set(bool parsed, const char* name) {
 }
 
 int SubtitleDoc::load_file(const char* path, const ParseOptions& options) {
-    // The bytes become the text as they are read, so that the load holds one copy of the
-    // text at most beside the subtitles.
-    std::string text;
+    // Read into a list of its own, so that a file that cannot be read leaves the content.
+    SubList read;
+    read.flags = subs->flags;
     TextFileFormat form;
-    const ErrorCode code = read_subtitle_text(path, text, form);
+    ErrorCode parse = ERR_OK;
+    const ErrorCode code = read_subtitle_list(path, read, options, form, parse);
     if (code != ERR_OK) return -code;
     text_form = form;
-    subs->clear();
-    const std::size_t from = bom_length(text.c_str());
-    const ErrorCode parse = SubtitleFormats::ParseReleasing(text, from, *subs, options);
+    *subs = std::move(read);
     return finish_set(parsed_or_null(subs, false, parse) != nullptr, path);
 }
 
@@ -486,8 +477,10 @@ struct FileCloser {
     ~FileCloser() { ::close(fd); }
 };
 
-// How much of the file is read at a time while it is decoded.
+// How much of the file is read at a time while it is decoded, and how much decoded text
+// gathers before the subtitles complete in it are read.
 constexpr std::size_t READ_PIECE = 64 * 1024;
+constexpr std::size_t PARSE_STRETCH = 128 * 1024;
 
 }  // namespace
 
@@ -500,41 +493,51 @@ ErrorCode read_subtitle_file(const char* path, std::string& bytes) {
     return read_all(fd, size, bytes);
 }
 
-ErrorCode read_subtitle_text(const char* path, std::string& text, TextFileFormat& form) {
+ErrorCode read_subtitle_list(const char* path, SubList& list, const ParseOptions& options,
+                             TextFileFormat& form, ErrorCode& parse) {
     std::size_t size = 0;
     ErrorCode code = ERR_OK;
     const int fd = open_subtitle_file(path, size, code);
     if (fd < 0) return code;
     const FileCloser closer{fd};
     std::unique_ptr<char[]> piece(new (std::nothrow) char[READ_PIECE]);
+    if (!piece) return ERR_NO_MEMORY;
     try {
-        text.clear();
-        text.reserve(size);
+        // Read, decoded and parsed piece by piece while each is fresh in the cache: the text
+        // is never held whole, and the subtitles complete in what has arrived are read as
+        // soon as a stretch of it has come.
+        std::string text;
+        text.reserve(std::min(size, 2 * PARSE_STRETCH));
+        TextFileDecoder decoder(text);
+        SubtitleFormats::PieceParser parser(list, options);
+        std::size_t got = 0;
+        while (got < size && !decoder.failed()) {
+            const ssize_t n = ::read(fd, piece.get(), std::min(READ_PIECE, size - got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            decoder.put(piece.get(), static_cast<std::size_t>(n));
+            got += static_cast<std::size_t>(n);
+            if (text.size() >= PARSE_STRETCH && !decoder.failed()) parser.take(text, false);
+        }
+        if (!decoder.failed() && got == 0) return ERR_FILE_READ;
+        if (decoder.finish(form)) {
+            parser.take(text, true);
+            parse = parser.finish();
+            return ERR_OK;
+        }
     } catch (const std::bad_alloc&) {
         return ERR_NO_MEMORY;
     }
-    if (!piece) return ERR_NO_MEMORY;
-    // Decoded piece by piece while each is fresh in the cache: the text is neither
-    // zero-filled first nor passed over again.
-    TextFileDecoder decoder(text);
-    std::size_t got = 0;
-    while (got < size && !decoder.failed()) {
-        const ssize_t n = ::read(fd, piece.get(), std::min(READ_PIECE, size - got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        decoder.put(piece.get(), static_cast<std::size_t>(n));
-        got += static_cast<std::size_t>(n);
-    }
-    if (!decoder.failed() && got == 0) {
-        text = std::string();
-        return ERR_FILE_READ;
-    }
-    if (decoder.finish(form)) return ERR_OK;
     // Not plain UTF-8 text: read again whole and decoded as such (converted, or refused).
+    list.clear();
     if (::lseek(fd, 0, SEEK_SET) != 0) return ERR_FILE_READ;
+    std::string text;
     code = read_all(fd, size, text);
+    if (code == ERR_OK) code = decode_text_in_place(text, form);
     if (code != ERR_OK) return code;
-    return decode_text_in_place(text, form);
+    const std::size_t from = utf8_bom_length(text.c_str());
+    parse = SubtitleFormats::ParseReleasing(text, from, list, options);
+    return ERR_OK;
 }
 
 ErrorCode write_whole_file(const char* path, const char* data, std::size_t length) {

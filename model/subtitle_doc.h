@@ -77,10 +77,12 @@ constexpr unsigned long long SUBTITLE_FILE_LIMIT = 256ull << 20;
 char* read_whole_file(const char* path, std::size_t& length, ErrorCode& code);
 // The same into a string (without the zero byte).
 ErrorCode read_subtitle_file(const char* path, std::string& bytes);
-// The file read as read_subtitle_file does, decoded into internal text and its form
-// (decode_text_in_place): 0, a code of the reading, or of the decoding (2 or 200; text
-// holds the bytes then).
-ErrorCode read_subtitle_text(const char* path, std::string& text, TextFileFormat& form);
+// The file read as read_subtitle_file does, decoded as decode_text_in_place does (into form)
+// and parsed into list as SubtitleFormats::Parse does (its code into parse), without holding
+// the file's text whole. Returns 0 or the code of the reading or decoding (2 or 200); list
+// holds what was read.
+ErrorCode read_subtitle_list(const char* path, SubList& list, const ParseOptions& options,
+                             TextFileFormat& form, ErrorCode& parse);
 
 // Replaces the file with the bytes: 0, 101 when it cannot be created, 103 when it cannot be
 // written whole (over the file size limit too: SIGXFSZ is ignored meanwhile). The bytes go to

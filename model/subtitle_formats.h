@@ -7,6 +7,7 @@
 
 #include "model/error_code.h"
 #include "model/parse_error.h"
+#include "model/srt_format.h"
 
 class SubList;
 class TextSink;
@@ -42,6 +43,33 @@ ErrorCode Parse(const char* text, SubList& list, const ParseOptions& options);
 // derived texts of the subtitles not both at once.
 ErrorCode ParseReleasing(std::string& text, std::size_t from, SubList& list,
                          const ParseOptions& options);
+
+// Parse over a text that arrives piece by piece, as a file is read and decoded, without ever
+// holding it whole: each time, the subtitles complete in what has arrived (up to its last
+// empty line) are read and that text is dropped. The result is Parse's over the whole text.
+class PieceParser {
+public:
+    PieceParser(SubList& list, const ParseOptions& options);
+    // text: what has arrived and was not taken yet, more of it appended since the last call
+    // (a byte-order mark at the very start is skipped). Reads what is complete and removes it
+    // from the front of text; at_end: the whole rest, the text is complete.
+    void take(std::string& text, bool at_end);
+    // After take(text, true): the reader's code, or the chain's over the list, as Parse.
+    ErrorCode finish();
+
+private:
+    bool choose_format(const std::string& text, bool at_end);
+
+    SubList& list_;
+    ParseOptions options_;
+    SubtitleFileFormat format_ = FORMAT_GUESS;
+    bool started_ = false;
+    std::size_t guessed_at_ = 0;  // text size of the last undecided guess
+    std::size_t searched_ = 0;    // text before this holds no empty line still to be found
+    ErrorCode code_ = ERR_OK;
+    ParseErrorList errors_;
+    SrtProgress progress_;
+};
 
 // 1 for ".txt"/".TXT", 2 for ".srt"/".SRT", 0 for anything else.
 SubtitleFileFormat FormatFromExtension(const char* file_name);

@@ -212,6 +212,14 @@ ErrorCode decode_text_in_place(std::string& text, TextFileFormat& format,
     }
 }
 
+std::size_t utf8_bom_length(const char* text) {
+    return static_cast<unsigned char>(text[0]) == 0xEF &&
+                   static_cast<unsigned char>(text[1]) == 0xBB &&
+                   static_cast<unsigned char>(text[2]) == 0xBF
+               ? 3
+               : 0;
+}
+
 namespace {
 
 // The byte count of a UTF-8 character by its lead byte; 0 for a byte that cannot lead one.

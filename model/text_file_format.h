@@ -49,6 +49,9 @@ ErrorCode decode_text_file(const char* bytes, std::size_t length, TextFileFormat
 ErrorCode decode_text_in_place(std::string& text, TextFileFormat& format,
                                const CodePage& code_page = system_code_page());
 
+// The length of a UTF-8 byte-order mark at the start of zero-terminated text: 3 or 0.
+std::size_t utf8_bom_length(const char* text);
+
 // File bytes turned into internal text piece by piece as they are read, each piece checked
 // and normalised while it is fresh in the cache: the result of decode_text_in_place for UTF-8
 // bytes without a zero byte, without a second pass over the whole text. Bytes of any other

@@ -12,6 +12,7 @@
 #include "model/srt_format.h"
 #include "model/sub_list.h"
 #include "model/subtitle_formats.h"
+#include "model/text_file_format.h"
 #include "reference_readers.h"
 
 namespace {
@@ -174,6 +175,50 @@ TEST(ReaderReference, LineScannerYieldsTheLinesOfLineReader) {
         EXPECT_EQ(scanned, read) << text;
     }
     EXPECT_TRUE(LineScanner(nullptr).at_end());
+}
+
+// A subtitle as text, all its fields, for comparing whole lists.
+std::string describe(const SubList& list) {
+    std::string out = "flags " + std::to_string(list.flags) + "\n";
+    for (const Subtitle& s : list) {
+        out += "[" + s.source_text + "|" + s.display_text + "|" + std::to_string(s.flags) + " " +
+               std::to_string(s.start) + " " + std::to_string(s.duration);
+        for (const Paint& p : s.paints) {
+            out += " " + std::to_string(p.position) + ":" + std::to_string(p.values) + "/" +
+                   std::to_string(p.mask) + "/" + std::to_string(p.color);
+        }
+        out += "]\n";
+    }
+    return out;
+}
+
+// A text parsed as it arrives, in pieces of any size, against the same text parsed whole:
+// the same list and code, in every format and candy mode.
+TEST(PieceParser, ReadsTheTextAsParseReadsItWhole) {
+    Random rnd{61};
+    for (int round = 0; round < 6000; ++round) {
+        std::string text = round % 2 ? random_text(rnd, 1 + static_cast<int>(rnd.next(60)))
+                                     : random_blocks(rnd, static_cast<int>(rnd.next(60)));
+        if (rnd.next(8) == 0) text = "\xef\xbb\xbf" + text;  // a byte-order mark
+        if (rnd.next(8) == 0) text = "1\n00:00:01,000 --> 00:00:02,000\n\xe2\x80\xa6*a\n\n" + text;
+        const ParseOptions options{static_cast<SubtitleFileFormat>(rnd.next(4)),
+                                   static_cast<CandyMode>(rnd.next(4))};
+        SubList whole, pieces;
+        whole.flags = pieces.flags = rnd.next(8);
+        const std::size_t bom = utf8_bom_length(text.c_str());
+        const ErrorCode expected = SubtitleFormats::Parse(text.c_str() + bom, whole, options);
+        SubtitleFormats::PieceParser parser(pieces, options);
+        std::string arrived;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t n = std::min<std::size_t>(1 + rnd.next(40), text.size() - at);
+            arrived.append(text, at, n);
+            at += n;
+            parser.take(arrived, false);
+        }
+        parser.take(arrived, true);
+        EXPECT_EQ(parser.finish(), expected) << text;
+        EXPECT_EQ(describe(pieces), describe(whole)) << text;
+    }
 }
 
 }  // namespace

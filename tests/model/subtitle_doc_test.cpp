@@ -227,6 +227,81 @@ TEST_F(SubtitleDocFiles, AParseFailureLeavesTheDocumentEmptyButNamed) {
     EXPECT_EQ(std::memcmp(doc.hash, "\0\0\0\0", 4), 0);
 }
 
+// Every field of every subtitle and the list's flags, for comparing whole documents.
+std::string describe(const SubList& list) {
+    std::string out = "flags " + std::to_string(list.flags) + "\n";
+    for (const Subtitle& s : list) {
+        out += "[" + s.source_text + "|" + s.display_text + "|" + std::to_string(s.flags) + " " +
+               std::to_string(s.start) + " " + std::to_string(s.duration);
+        for (const Paint& p : s.paints)
+            out += " " + std::to_string(p.position) + ":" + std::to_string(p.mask) + "/" +
+                   std::to_string(p.color);
+        out += "]\n";
+    }
+    return out;
+}
+
+// Files far larger than what is read and parsed at a time load as their decoded text parses
+// whole, in both formats and every line end, with a byte-order mark or a bad block far in;
+// bytes that turn out not to be UTF-8 only near the end are refused and keep the content.
+TEST_F(SubtitleDocFiles, LargeFilesLoadAsTheirWholeText) {
+    std::mt19937 random(3);
+    static const char* lines[] = {"*Ann: Good evening",
+                                  "@Bob: where?",
+                                  "(quietly) so",
+                                  "",
+                                  "  spaced  ",
+                                  "\\*not a mark",
+                                  "\xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd"};
+    for (int round = 0; round < 12; ++round) {
+        const bool srt = round % 2 == 0;
+        const char* newline = round % 3 == 0 ? "\r\n" : round % 3 == 1 ? "\n" : "\r";
+        std::string text = round % 4 == 1 ? "\xef\xbb\xbf" : "";
+        for (int i = 1; text.size() < 400000; ++i) {
+            if (srt) {
+                char timing[64];
+                std::snprintf(timing, sizeof timing, "%d%s00:00:%02d,000 --> 00:00:%02d,500%s", i,
+                              newline, i % 60, i % 60, newline);
+                text += timing;
+            }
+            for (int k = 1 + static_cast<int>(random() % 3); k > 0; --k) {
+                const unsigned pick = random() % 7;
+                if (srt && lines[pick][0] == '\0') continue;  // would end the block
+                text += std::string(lines[pick]) + newline;
+            }
+            text += newline;
+            if (!srt && random() % 9 == 0) text += newline;  // an empty subtitle
+            if (srt && round == 10 && i == 5000) text += std::string("junk") + newline;
+        }
+        const std::string path = dir + (srt ? "large.srt" : "large.txt");
+        write_bytes(path, text);
+        const ParseOptions options{round % 5 == 0 ? FORMAT_GUESS
+                                   : srt          ? FORMAT_SRT
+                                                  : FORMAT_TXT,
+                                   static_cast<CandyMode>(round % 4)};
+        SubtitleDoc loaded, whole;
+        testing::internal::CaptureStderr();
+        const int count = loaded.load_file(path.c_str(), options);
+        TextFileFormat form;
+        std::string decoded;
+        ASSERT_EQ(decode_text_file(text.data(), text.size(), form, decoded), ERR_OK);
+        EXPECT_EQ(whole.set_from_utf8(decoded.c_str(), path.c_str(), options), count) << round;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(describe(*loaded.subs), describe(*whole.subs)) << round;
+        EXPECT_EQ(std::memcmp(loaded.hash, whole.hash, 4), 0) << round;
+        EXPECT_EQ(loaded.text_form.newline, form.newline) << round;
+        EXPECT_EQ(loaded.text_form.plain_newlines, form.plain_newlines) << round;
+        EXPECT_EQ(count < 0, round == 10) << round;
+
+        // A stray byte near the end: not UTF-8, refused, and the content stays.
+        write_bytes(path, text + "\xff" + newline);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(loaded.load_file(path.c_str(), options), -ERR_UNKNOWN_ENCODING) << round;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(describe(*loaded.subs), describe(*whole.subs)) << round;
+    }
+}
+
 TEST_F(SubtitleDocFiles, OverlappingTimesAreCappedOnLoad) {
     SubtitleDoc doc;
     ASSERT_EQ(doc.load_file((FIXTURES + "overlap.srt").c_str(), ParseOptions{}), 3);
