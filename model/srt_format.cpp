@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "model/plain_text_format.h"
@@ -52,11 +53,17 @@ ErrorCode read_srt(const char* text, ParseErrorList& errors, SubList& list, int 
         if (first == ERR_OK) first = code;
     };
     auto append_block = [&]() {
+        Subtitle* last = progress.last;
+        if (progress.cap_overlaps && last && last->start != UNTIMED && start != UNTIMED &&
+            last->start<start&& static_cast<long long>(last->start) + last->duration> start)
+            last->duration = start - last->start;
         Subtitle sub;
         if (text_begin) sub.source_text = std::string(text_begin, text_end);
         sub.start = start;
         sub.duration = duration;
         list.append(std::move(sub));
+        progress.last = &*std::prev(list.end());
+        if (start == UNTIMED) progress.all_timed = false;
         text_begin = text_end = nullptr;
         ++appended;
     };

@@ -7,6 +7,7 @@
 #include "model/parse_error.h"
 
 class SubList;
+struct Subtitle;
 
 // The largest time code, 99:59:59,999, in milliseconds. The pair of it is an untimed subtitle.
 constexpr int SRT_MAX_TIME = 359999999;
@@ -48,6 +49,11 @@ struct SrtProgress {
     int line_number = 0;       // of the next line
     int appended = 0;          // subtitles appended so far
     ErrorCode first = ERR_OK;  // the first error so far
+    bool all_timed = true;     // every subtitle appended so far has a start
+    // When set, each appended subtitle shortens the one before it as SubList::cap_overlaps
+    // would, so that a load need not walk the list again for it.
+    bool cap_overlaps = false;
+    Subtitle* last = nullptr;  // the subtitle appended last
 };
 // ReadSrt (without a limit) over the next piece of a text, every piece but the last ending with
 // an empty line: the pieces read as their whole text does. Returns the first code so far.

@@ -308,11 +308,11 @@ bool SubtitleDoc::has_unsaved_changes() const {
 
 namespace {
 
-// The end of a parse into list: capped durations and the list, or null (a list created for
-// the parse destroyed).
-SubList* parsed_or_null(SubList* list, bool created, ErrorCode code) {
+// The end of a parse into list: capped durations (unless the reader capped them already) and
+// the list, or null (a list created for the parse destroyed).
+SubList* parsed_or_null(SubList* list, bool created, ErrorCode code, bool capped = false) {
     if (code == ERR_OK) {
-        list->cap_overlaps();
+        if (!capped) list->cap_overlaps();
         return list;
     }
     debug_log("SubtitleDoc::utf8_to_subs2", DBG_FILE, "Failed to parse subtitles! Err: %i\n", code);
@@ -354,7 +354,7 @@ int SubtitleDoc::load_file(const char* path, const ParseOptions& options) {
     if (code != ERR_OK) return -code;
     text_form = form;
     *subs = std::move(read);
-    return finish_set(parsed_or_null(subs, false, parse) != nullptr, path);
+    return finish_set(parsed_or_null(subs, false, parse, true) != nullptr, path);
 }
 
 int SubtitleDoc::save_file(const char* path) {
@@ -509,7 +509,7 @@ ErrorCode read_subtitle_list(const char* path, SubList& list, const ParseOptions
         std::string text;
         text.reserve(std::min(size, 2 * PARSE_STRETCH));
         TextFileDecoder decoder(text);
-        SubtitleFormats::PieceParser parser(list, options);
+        SubtitleFormats::PieceParser parser(list, options, true);
         std::size_t got = 0;
         while (got < size && !decoder.failed()) {
             const ssize_t n = ::read(fd, piece.get(), std::min(READ_PIECE, size - got));
@@ -537,6 +537,7 @@ ErrorCode read_subtitle_list(const char* path, SubList& list, const ParseOptions
     if (code != ERR_OK) return code;
     const std::size_t from = utf8_bom_length(text.c_str());
     parse = SubtitleFormats::ParseReleasing(text, from, list, options);
+    if (parse == ERR_OK) list.cap_overlaps();
     return ERR_OK;
 }
 

@@ -78,7 +78,8 @@ char* read_whole_file(const char* path, std::size_t& length, ErrorCode& code);
 // The same into a string (without the zero byte).
 ErrorCode read_subtitle_file(const char* path, std::string& bytes);
 // The file read as read_subtitle_file does, decoded as decode_text_in_place does (into form)
-// and parsed into list as SubtitleFormats::Parse does (its code into parse), without holding
+// and parsed into list as SubtitleFormats::Parse does (its code into parse), with the
+// durations capped as SubList::cap_overlaps does after a parse that succeeded, without holding
 // the file's text whole. Returns 0 or the code of the reading or decoding (2 or 200); list
 // holds what was read.
 ErrorCode read_subtitle_list(const char* path, SubList& list, const ParseOptions& options,

@@ -49,7 +49,9 @@ ErrorCode ParseReleasing(std::string& text, std::size_t from, SubList& list,
 // empty line) are read and that text is dropped. The result is Parse's over the whole text.
 class PieceParser {
 public:
-    PieceParser(SubList& list, const ParseOptions& options);
+    // cap_overlaps: SubRip durations are capped as SubList::cap_overlaps does, as they are
+    // read. list: empty, or the time flags are found by walking it at the end.
+    PieceParser(SubList& list, const ParseOptions& options, bool cap_overlaps = false);
     // text: what has arrived and was not taken yet, more of it appended since the last call
     // (a byte-order mark at the very start is skipped). Reads what is complete and removes it
     // from the front of text; at_end: the whole rest, the text is complete.
@@ -69,6 +71,7 @@ private:
     ErrorCode code_ = ERR_OK;
     ParseErrorList errors_;
     SrtProgress progress_;
+    bool started_empty_;
 };
 
 // 1 for ".txt"/".TXT", 2 for ".srt"/".SRT", 0 for anything else.

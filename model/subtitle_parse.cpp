@@ -77,9 +77,10 @@ ErrorCode ParseReleasing(std::string& text, std::size_t from, SubList& list,
     return code != ERR_OK ? code : run_chain(list, options, errors);
 }
 
-PieceParser::PieceParser(SubList& list, const ParseOptions& options)
-    : list_(list), options_(options) {
+PieceParser::PieceParser(SubList& list, const ParseOptions& options, bool cap_overlaps)
+    : list_(list), options_(options), started_empty_(list.begin() == list.end()) {
     list_.flags &= ~(LIST_TIMED | LIST_ALL_TIMED);
+    progress_.cap_overlaps = cap_overlaps;
 }
 
 namespace {
@@ -153,7 +154,14 @@ void PieceParser::take(std::string& text, bool at_end) {
 
 ErrorCode PieceParser::finish() {
     if (format_ != FORMAT_TXT && format_ != FORMAT_SRT) return ERR_UNKNOWN_FORMAT;
-    if (format_ == FORMAT_SRT) list_.update_all_timed();
+    if (format_ == FORMAT_SRT) {
+        // The reader kept track: no walk over the list for it.
+        if (!started_empty_) {
+            list_.update_all_timed();
+        } else if (progress_.all_timed) {
+            list_.flags |= LIST_ALL_TIMED;
+        }
+    }
     if (code_ != ERR_OK) {
         report_reader_error(code_, errors_);
         return code_;

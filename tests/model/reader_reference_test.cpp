@@ -73,9 +73,11 @@ std::string random_text(Random& rnd, int pieces) {
 std::string random_blocks(Random& rnd, int lines) {
     static const char* const numbers[] = {"1", "007", "42", "12345678901", " 1", "1a", ""};
     static const char* const timings[] = {
-        "00:00:01,000 --> 00:00:02,500",   "00:00:05,000 --> 00:00:04,000",
-        "99:59:59,999 --> 99:59:59,999",   "00:00:01.000 --> 00:00:02,000",
-        "00:00:01,000 --> 00:00:02,000 x", "0:00:01,000 --> 00:00:02,000"};
+        // Good ones first; the fourth runs into what follows.
+        "00:00:01,000 --> 00:00:02,500", "00:00:05,000 --> 00:00:04,000",
+        "99:59:59,999 --> 99:59:59,999", "00:00:02,000 --> 00:00:09,000",
+        "00:00:01.000 --> 00:00:02,000", "00:00:01,000 --> 00:00:02,000 x",
+        "0:00:01,000 --> 00:00:02,000"};
     std::string text;
     int expect = 0;  // 0 number, 1 timing, 2 text
     for (int i = 0; i < lines; ++i) {
@@ -85,7 +87,7 @@ std::string random_blocks(Random& rnd, int lines) {
             text += numbers[follow ? rnd.next(3) : rnd.next(7)];
             expect = 1;
         } else if (kind == 1) {
-            text += timings[follow ? rnd.next(3) : rnd.next(6)];
+            text += timings[follow ? rnd.next(4) : rnd.next(7)];
             expect = 2;
         } else if (kind == 2) {
             std::string line = random_text(rnd, 1 + static_cast<int>(rnd.next(4)));
@@ -207,7 +209,10 @@ TEST(PieceParser, ReadsTheTextAsParseReadsItWhole) {
         whole.flags = pieces.flags = rnd.next(8);
         const std::size_t bom = utf8_bom_length(text.c_str());
         const ErrorCode expected = SubtitleFormats::Parse(text.c_str() + bom, whole, options);
-        SubtitleFormats::PieceParser parser(pieces, options);
+        // Capping as it reads gives the capped list of a parse that succeeded.
+        const bool cap = rnd.next(2) == 0;
+        if (cap && expected == ERR_OK) whole.cap_overlaps();
+        SubtitleFormats::PieceParser parser(pieces, options, cap);
         std::string arrived;
         for (std::size_t at = 0; at < text.size();) {
             const std::size_t n = std::min<std::size_t>(1 + rnd.next(40), text.size() - at);
@@ -217,7 +222,9 @@ TEST(PieceParser, ReadsTheTextAsParseReadsItWhole) {
         }
         parser.take(arrived, true);
         EXPECT_EQ(parser.finish(), expected) << text;
-        EXPECT_EQ(describe(pieces), describe(whole)) << text;
+        if (expected == ERR_OK || !cap) {
+            EXPECT_EQ(describe(pieces), describe(whole)) << text;
+        }
     }
 }
 

@@ -260,8 +260,9 @@ TEST_F(SubtitleDocFiles, LargeFilesLoadAsTheirWholeText) {
         for (int i = 1; text.size() < 400000; ++i) {
             if (srt) {
                 char timing[64];
+                // Some run into the next one and are capped.
                 std::snprintf(timing, sizeof timing, "%d%s00:00:%02d,000 --> 00:00:%02d,500%s", i,
-                              newline, i % 60, i % 60, newline);
+                              newline, i % 50, i % 50 + static_cast<int>(random() % 3), newline);
                 text += timing;
             }
             for (int k = 1 + static_cast<int>(random() % 3); k > 0; --k) {
@@ -287,7 +288,8 @@ TEST_F(SubtitleDocFiles, LargeFilesLoadAsTheirWholeText) {
         ASSERT_EQ(decode_text_file(text.data(), text.size(), form, decoded), ERR_OK);
         EXPECT_EQ(whole.set_from_utf8(decoded.c_str(), path.c_str(), options), count) << round;
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(describe(*loaded.subs), describe(*whole.subs)) << round;
+        // Compared whole, not printed: the lists are large.
+        EXPECT_TRUE(describe(*loaded.subs) == describe(*whole.subs)) << round;
         EXPECT_EQ(std::memcmp(loaded.hash, whole.hash, 4), 0) << round;
         EXPECT_EQ(loaded.text_form.newline, form.newline) << round;
         EXPECT_EQ(loaded.text_form.plain_newlines, form.plain_newlines) << round;
@@ -298,7 +300,7 @@ TEST_F(SubtitleDocFiles, LargeFilesLoadAsTheirWholeText) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(loaded.load_file(path.c_str(), options), -ERR_UNKNOWN_ENCODING) << round;
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(describe(*loaded.subs), describe(*whole.subs)) << round;
+        EXPECT_TRUE(describe(*loaded.subs) == describe(*whole.subs)) << round;
     }
 }
 
