@@ -57,6 +57,10 @@ int BaseFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     if (dry) return 0;
     const std::string& t = sub.display_text;
     if (t.empty()) return 0;
+    const unsigned char lead = static_cast<unsigned char>(t[0]);
+    if (lead != '(' && lead != '#' && lead != '\\' && lead != 0xC2 && lead != 0xE2) {
+        return 0;  // no escape, no mark prefix and no comment: nothing to do
+    }
     int n = 1;
     const unsigned first = utf8_decode_char(t.c_str(), &n);
     if (n >= 1 && static_cast<size_t>(n) <= t.size() && is_escape_char(first)) {
