@@ -50,7 +50,6 @@ FontPanel::FontPanel(const PanelContext& ctx, FontPanelCfg* bound)
     size->minimum(8);
     size->maximum(1000);
     border->minimum(0);
-    border->maximum(99);
     set_target(target);
     chooser->hide();
     fonts->hide();
@@ -95,9 +94,9 @@ void FontPanel::set_target(FontPanelCfg* cfg) {
     target = cfg;
     // The height known so far belongs to the title bound before.
     reference_height = 0;
+    show_border();
     if (!target) return;
     size->value(*target->size);
-    show_border();
     double r = 1, g = 1, b = 1;
     color_channels(*target->color, r, g, b);
     chooser->rgb(r, g, b);
@@ -110,6 +109,8 @@ void FontPanel::set_reference_height(int pixels) {
 }
 
 void FontPanel::show_border() {
+    // In percent up to 99; in pixels a wider border must not wrap round to 0 at the next step.
+    border->maximum(reference_height > 0 ? 99 : 1000);
     if (target) border->value(border_shown(*target->border, reference_height));
 }
 

@@ -112,6 +112,11 @@ TEST_F(FontPanelTest, BorderWithoutAHeightStaysInPixels) {
     step_up(p->border);
     EXPECT_EQ(p->border->value(), 7);
     EXPECT_EQ(h.prefs->title_border_size, 7);
+    // A border of more than 99 pixels steps on instead of wrapping round to 0.
+    h.prefs->title_border_size = 120;
+    p->set_target(&cfg);
+    step_up(p->border);
+    EXPECT_EQ(h.prefs->title_border_size, 121);
     // Bound to another title, the height known for the first one no longer counts.
     p->set_reference_height(60);
     h.prefs->bb_title_border_size = 30;

@@ -7,6 +7,7 @@
 #include <FL/Fl_Double_Window.H>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -74,6 +75,15 @@ inline bool press_key_for_real(Fl_Window* win, const char* key, Done done) {
     if (std::system(cmd.c_str()) != 0) return false;
     for (int i = 0; i < 200 && !done(); ++i) Fl::wait(0.01);
     return done();
+}
+
+// For steps driven from toolkit timeouts: once ticks passes limit, the test process ends with
+// the failure what, rather than wait for a step that never comes. False until then.
+inline bool waited_too_long(int& ticks, int limit, const char* what) {
+    if (++ticks <= limit) return false;
+    ADD_FAILURE() << what;
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 // Types text into the input the way the toolkit's keyboard events would leave it.

@@ -7,8 +7,6 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,13 +54,9 @@ void look_and_cancel(void* data) {
     auto* seen = static_cast<Seen*>(data);
     Fl_Window* win = dialog_window();
     if (!win) {
-        // Bounded: ten seconds without the dialog end the test process rather than wait.
-        if (++seen->ticks > 200) {
-            ADD_FAILURE() << "the file chooser did not open";
-            std::fflush(nullptr);
-            std::_Exit(1);
-        }
-        Fl::repeat_timeout(0.05, look_and_cancel, data);
+        // At most ten seconds.
+        if (!panel_test::waited_too_long(seen->ticks, 200, "the file chooser did not open"))
+            Fl::repeat_timeout(0.05, look_and_cancel, data);
         return;
     }
     seen->title = win->label();

@@ -4,8 +4,6 @@
 // runs, driven from toolkit timeouts with clicks through the toolkit, within a time limit.
 #include "tests/operator/panels/panel_test_util.h"  // first: the test framework before X11
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "operator/app/prefs.h"
@@ -26,12 +24,9 @@ struct LoopRun {
     int ticks = 0;
 };
 
-// Bounded: a step that never comes ends the test process rather than wait for ever.
+// Bounded: ten seconds for a step.
 bool give_up(LoopRun* run, const char* what) {
-    if (++run->ticks <= 200) return false;
-    ADD_FAILURE() << what;
-    std::fflush(nullptr);
-    std::_Exit(1);
+    return panel_test::waited_too_long(run->ticks, 200, what);
 }
 
 TotalPanel* shown_root() {
@@ -77,9 +72,8 @@ void operate(void* data) {
 
 // The loop must have returned by then: the window went on showing after "Quit".
 void watchdog(void*) {
-    ADD_FAILURE() << "the user-interface loop did not end after Quit";
-    std::fflush(nullptr);
-    std::_Exit(1);
+    int ticks = 0;
+    panel_test::waited_too_long(ticks, 0, "the user-interface loop did not end after Quit");
 }
 
 LoopRun run_once(const FakeLocaleName& locale, bool uncheck) {
