@@ -49,7 +49,10 @@ void SrtTagsRC::style(const Paint& p) {
         output += "</font>";
     }
     if (p_color && (!s_color || state.color != p.color)) {
-        output += "<font color=\"#" + srt_color_text(p.color) + "\">";
+        // Appended piece by piece: the whole tag would not fit a short string.
+        output += "<font color=\"#";
+        output += srt_color_text(p.color);
+        output += "\">";
     }
     for (const TagBit& t : kTagOrder) {
         const bool on_p = is_on(p, t.bit);

@@ -256,3 +256,26 @@ TEST(CandyParser, DirectWalkMatchesTheTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// A parser kept for many texts keeps the room of ordinary ones and gives up that of a huge one.
+TEST(CandyParser, GivesUpTheRoomOfAHugeText) {
+    CandyParser parser;
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "a. *b ";
+    parser.parse(text, 0, true);
+    EXPECT_EQ(parser.context().runs.size(), 5001u);  // the start run and one per mark
+    EXPECT_EQ(parser.context().edits.size(), 5000u);
+    parser.release_room_above(1 << 16);
+    EXPECT_GE(parser.context().runs.capacity(), 5001u);
+    parser.release_room_above(100);
+    EXPECT_EQ(parser.context().runs.capacity(), 0u);
+    EXPECT_TRUE(parser.context().edits.empty());
+    // Still usable afterwards.
+    parser.parse("*x", 3, true);
+    EXPECT_EQ(parser.context().current_color, 0);
+    EXPECT_EQ(parser.context().edits.size(), 1u);
+}
+
+}  // namespace
