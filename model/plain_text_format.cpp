@@ -168,11 +168,18 @@ private:
     std::string scratch_;
 };
 
-void append_untimed(SubList& list, std::string text) {
-    Subtitle sub;
-    sub.source_text = std::move(text);
-    list.append(std::move(sub));
-}
+// Appends a subtitle of the text, and hashes it in its saved form when there is a hasher.
+struct Appender {
+    SubList& list;
+    ContentHasher* hasher;
+    TxtSubtitleWriter& writer;
+    void operator()(std::string text) {
+        if (hasher) writer.put(*hasher, text.data(), text.size());
+        Subtitle sub;
+        sub.source_text = std::move(text);
+        list.append(std::move(sub));
+    }
+};
 
 }  // namespace
 
@@ -197,10 +204,20 @@ std::string& trim_continuation_line(std::string& s) {
     return s;
 }
 
-namespace SubtitleFormats {
+void TxtSubtitleWriter::put(TextSink& out, const char* text, std::size_t length) {
+    // Each subtitle ends with its line end; a non-empty one is followed by a blank line only
+    // when another subtitle follows. After an empty last subtitle the final blank line is
+    // what reads back as that subtitle, so it stays.
+    if (blank_pending_) out.put("\n", 1);
+    out.put(text, length);
+    out.put("\n", 1);
+    blank_pending_ = length > 0;
+}
 
-ErrorCode ReadTxt(const char* text, SubList& list) {
-    if (!text || !*text) return ERR_OK;
+void read_txt_piece(const char* text, SubList& list, ContentHasher* hasher,
+                    TxtSubtitleWriter& writer) {
+    if (!text || !*text) return;
+    Appender append_untimed{list, hasher, writer};
     TextGatherer accumulated;
     bool inside = false;
     for (LineScanner line(text); !line.at_end(); line.next()) {
@@ -208,34 +225,34 @@ ErrorCode ReadTxt(const char* text, SubList& list) {
             const char* begin = skip_leading_spaces(line.begin(), line.end(), false);
             const char* end = trailing_trimmed(begin, line.end());
             if (begin == end) {
-                append_untimed(list, std::string());  // a further blank line: an empty subtitle
+                append_untimed(std::string());  // a further blank line: an empty subtitle
             } else {
                 accumulated.start(begin, end);
                 inside = true;
             }
         } else if (is_blank_line(line.begin(), line.end())) {
-            append_untimed(list, accumulated.text());
+            append_untimed(accumulated.text());
             inside = false;
         } else {
             const char* end = trailing_trimmed(line.begin(), line.end());
             accumulated.add_line(skip_leading_spaces(line.begin(), end, true), end);
         }
     }
-    if (inside) append_untimed(list, accumulated.text());
+    if (inside) append_untimed(accumulated.text());
+}
+
+namespace SubtitleFormats {
+
+ErrorCode ReadTxt(const char* text, SubList& list) {
+    TxtSubtitleWriter unused;
+    read_txt_piece(text, list, nullptr, unused);
     return ERR_OK;
 }
 
 ErrorCode WriteTxt(const SubList& list, TextSink& out) {
-    // Each subtitle ends with its line end; a non-empty one is followed by a blank line only
-    // when another subtitle follows. After an empty last subtitle the final blank line is
-    // what reads back as that subtitle, so it stays.
-    bool blank_pending = false;
-    for (const Subtitle& sub : list) {
-        if (blank_pending) out.put("\n", 1);
-        out.put(sub.source_text.data(), sub.source_text.size());
-        out.put("\n", 1);
-        blank_pending = !sub.source_text.empty();
-    }
+    TxtSubtitleWriter writer;
+    for (const Subtitle& sub : list)
+        writer.put(out, sub.source_text.data(), sub.source_text.size());
     return ERR_OK;
 }
 

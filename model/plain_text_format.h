@@ -57,3 +57,22 @@ std::string& trim_line_start(std::string& s);
 std::string& trim_line_end(std::string& s);
 // trim_line_end, then leading spaces up to U+00A0 (a leading U+200B is removed).
 std::string& trim_continuation_line(std::string& s);
+
+class ContentHasher;
+class SubList;
+class TextSink;
+
+// Writes plain-text subtitles one after the other, as WriteTxt writes a list.
+class TxtSubtitleWriter {
+public:
+    void put(TextSink& out, const char* text, std::size_t length);
+
+private:
+    bool blank_pending_ = false;  // a non-empty subtitle was put last
+};
+
+// ReadTxt over the next piece of a text, every piece but the last ending with an empty line:
+// the pieces read as their whole text does. With a hasher, the appended subtitles also go into
+// it in their saved form (writer), so that a load need not walk the list for its hash.
+void read_txt_piece(const char* text, SubList& list, ContentHasher* hasher,
+                    TxtSubtitleWriter& writer);

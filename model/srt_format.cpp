@@ -55,8 +55,19 @@ ErrorCode read_srt(const char* text, ParseErrorList& errors, SubList& list, int 
     auto append_block = [&]() {
         Subtitle* last = progress.last;
         if (progress.cap_overlaps && last && last->start != UNTIMED && start != UNTIMED &&
-            last->start<start&& static_cast<long long>(last->start) + last->duration> start)
-            last->duration = start - last->start;
+            last->start < start) {
+            const long long last_end = static_cast<long long>(last->start) + last->duration;
+            if (last_end > start) last->duration = start - last->start;
+        }
+        if (progress.hasher) {
+            // The last one is final now: into the hash in its saved form; this one waits.
+            srt_hash_held(progress);
+            if (text_begin) {
+                progress.held_text.assign(text_begin, text_end);
+            } else {
+                progress.held_text.clear();
+            }
+        }
         Subtitle sub;
         if (text_begin) sub.source_text = std::string(text_begin, text_end);
         sub.start = start;
@@ -240,6 +251,21 @@ ErrorCode format_srt_header(std::string& out, int start, int duration, int numbe
     return ERR_OK;
 }
 
+ErrorCode SrtBlockWriter::put(TextSink& out, const char* text, std::size_t length, int start,
+                              int duration) {
+    // Each block's closing blank line is put only once another block follows, as the text
+    // ends with a single line end; a failure leaves it behind the blocks already put.
+    if (number_ > 0) out.put("\n", 1);
+    char header[SRT_HEADER_ROOM];
+    const int header_length = put_srt_header(header, start, duration, number_ + 1);
+    if (header_length < 0) return ERR_TIME_RANGE;
+    ++number_;
+    out.put(header, static_cast<std::size_t>(header_length));
+    out.put(text, length);
+    out.put("\n", 1);
+    return ERR_OK;
+}
+
 namespace SubtitleFormats {
 
 ErrorCode ReadSrt(const char* text, ParseErrorList& errors, SubList& list, int limit) {
@@ -248,19 +274,11 @@ ErrorCode ReadSrt(const char* text, ParseErrorList& errors, SubList& list, int l
 }
 
 ErrorCode WriteSrt(const SubList& list, TextSink& out) {
-    // Each block's closing blank line is put only once another block follows, as the text
-    // ends with a single line end; a failure leaves it behind the blocks already put.
-    bool blank_pending = false;
-    int number = 0;
-    char header[SRT_HEADER_ROOM];
+    SrtBlockWriter writer;
     for (const Subtitle& sub : list) {
-        if (blank_pending) out.put("\n", 1);
-        const int length = put_srt_header(header, sub.start, sub.duration, ++number);
-        if (length < 0) return ERR_TIME_RANGE;
-        out.put(header, static_cast<std::size_t>(length));
-        out.put(sub.source_text.data(), sub.source_text.size());
-        out.put("\n", 1);
-        blank_pending = true;
+        const ErrorCode code = writer.put(out, sub.source_text.data(), sub.source_text.size(),
+                                          sub.start, sub.duration);
+        if (code != ERR_OK) return code;
     }
     return ERR_OK;
 }
@@ -287,6 +305,15 @@ bool srt_start_reads_cleanly(const char* text, int limit, bool& decided) {
     const bool clean = read_srt(text, errors, scratch, limit, true, progress) == ERR_OK;
     decided = !clean || progress.appended > limit;
     return clean;
+}
+
+void srt_hash_held(SrtProgress& progress) {
+    const Subtitle* last = progress.last;
+    if (!progress.hasher || !last) return;
+    if (progress.writer.put(*progress.hasher, progress.held_text.data(), progress.held_text.size(),
+                            last->start, last->duration) != ERR_OK)
+        progress.hash_failed = true;
+    progress.last = nullptr;  // hashed; the next append sets it again
 }
 
 ErrorCode read_srt_piece(const char* text, ParseErrorList& errors, SubList& list,

@@ -5,9 +5,11 @@
 
 #include "model/error_code.h"
 #include "model/parse_error.h"
+#include "model/subtitle.h"
 
+class ContentHasher;
 class SubList;
-struct Subtitle;
+class TextSink;
 
 // The largest time code, 99:59:59,999, in milliseconds. The pair of it is an untimed subtitle.
 constexpr int SRT_MAX_TIME = 359999999;
@@ -44,6 +46,16 @@ bool srt_reads_cleanly(const char* text, int limit);
 // once more than limit subtitles were read).
 bool srt_start_reads_cleanly(const char* text, int limit, bool& decided);
 
+// Writes SubRip blocks one after the other, numbered from 1, as WriteSrt writes a list.
+class SrtBlockWriter {
+public:
+    // 0, or 303 when a time cannot be written (after the blank line that ends the block before).
+    ErrorCode put(TextSink& out, const char* text, std::size_t length, int start, int duration);
+
+private:
+    int number_ = 0;  // blocks put so far
+};
+
 // Where a SubRip text read in pieces stands between them.
 struct SrtProgress {
     int line_number = 0;       // of the next line
@@ -53,8 +65,17 @@ struct SrtProgress {
     // When set, each appended subtitle shortens the one before it as SubList::cap_overlaps
     // would, so that a load need not walk the list again for it.
     bool cap_overlaps = false;
-    Subtitle* last = nullptr;  // the subtitle appended last
+    Subtitle* last = nullptr;  // the subtitle appended last (until it is hashed)
+    // When set, the appended subtitles go into this hash in their saved form (SrtBlockWriter)
+    // once their durations are final, so that a load need not walk the list for its hash;
+    // srt_hash_held puts the last one. hash_failed: one could not be written.
+    ContentHasher* hasher = nullptr;
+    SrtBlockWriter writer;
+    std::string held_text;
+    bool hash_failed = false;
 };
+// Puts the subtitle appended last into progress's hash.
+void srt_hash_held(SrtProgress& progress);
 // ReadSrt (without a limit) over the next piece of a text, every piece but the last ending with
 // an empty line: the pieces read as their whole text does. Returns the first code so far.
 ErrorCode read_srt_piece(const char* text, ParseErrorList& errors, SubList& list,

@@ -337,10 +337,14 @@ int SubtitleDoc::set_from_utf8(const char* text, const char* name, const ParseOp
     return finish_set(parsed != nullptr, name);
 }
 
-int SubtitleDoc::finish_set(bool parsed, const char* name) {
+int SubtitleDoc::finish_set(bool parsed, const char* name, const unsigned char* known_hash) {
     set_file_name(name);
     if (!parsed) subs->clear();
-    compute_hash(hash);
+    if (parsed && known_hash) {
+        std::memcpy(hash, known_hash, 4);
+    } else {
+        compute_hash(hash);
+    }
     return parsed ? subs->count() : -1;
 }
 
@@ -350,11 +354,14 @@ int SubtitleDoc::load_file(const char* path, const ParseOptions& options) {
     read.flags = subs->flags;
     TextFileFormat form;
     ErrorCode parse = ERR_OK;
-    const ErrorCode code = read_subtitle_list(path, read, options, form, parse);
+    unsigned char read_hash[4];
+    bool hashed = false;
+    const ErrorCode code = read_subtitle_list(path, read, options, form, parse, read_hash, hashed);
     if (code != ERR_OK) return -code;
     text_form = form;
     *subs = std::move(read);
-    return finish_set(parsed_or_null(subs, false, parse, true) != nullptr, path);
+    return finish_set(parsed_or_null(subs, false, parse, true) != nullptr, path,
+                      hashed ? read_hash : nullptr);
 }
 
 int SubtitleDoc::save_file(const char* path) {
@@ -494,7 +501,9 @@ ErrorCode read_subtitle_file(const char* path, std::string& bytes) {
 }
 
 ErrorCode read_subtitle_list(const char* path, SubList& list, const ParseOptions& options,
-                             TextFileFormat& form, ErrorCode& parse) {
+                             TextFileFormat& form, ErrorCode& parse, unsigned char hash[4],
+                             bool& hashed) {
+    hashed = false;
     std::size_t size = 0;
     ErrorCode code = ERR_OK;
     const int fd = open_subtitle_file(path, size, code);
@@ -509,7 +518,8 @@ ErrorCode read_subtitle_list(const char* path, SubList& list, const ParseOptions
         std::string text;
         text.reserve(std::min(size, 2 * PARSE_STRETCH));
         TextFileDecoder decoder(text);
-        SubtitleFormats::PieceParser parser(list, options, true);
+        ContentHasher hasher;
+        SubtitleFormats::PieceParser parser(list, options, true, &hasher);
         std::size_t got = 0;
         while (got < size && !decoder.failed()) {
             const ssize_t n = ::read(fd, piece.get(), std::min(READ_PIECE, size - got));
@@ -523,6 +533,7 @@ ErrorCode read_subtitle_list(const char* path, SubList& list, const ParseOptions
         if (decoder.finish(form)) {
             parser.take(text, true);
             parse = parser.finish();
+            hashed = parse == ERR_OK && parser.saved_form_hash(hash);
             return ERR_OK;
         }
     } catch (const std::bad_alloc&) {

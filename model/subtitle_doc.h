@@ -58,7 +58,8 @@ public:
 
 private:
     // The name and hash after a parse into subs; the count, or -1 (subs emptied).
-    int finish_set(bool parsed, const char* name);
+    // known_hash: the content hash found while reading, or null to compute it.
+    int finish_set(bool parsed, const char* name, const unsigned char* known_hash = nullptr);
 };
 
 // The list as saved: SubRip when it is timed, plain text otherwise. The subtitle count, or
@@ -82,8 +83,10 @@ ErrorCode read_subtitle_file(const char* path, std::string& bytes);
 // durations capped as SubList::cap_overlaps does after a parse that succeeded, without holding
 // the file's text whole. Returns 0 or the code of the reading or decoding (2 or 200); list
 // holds what was read.
+// hashed: hash received the content hash of list as read (compute_hash's) on the way.
 ErrorCode read_subtitle_list(const char* path, SubList& list, const ParseOptions& options,
-                             TextFileFormat& form, ErrorCode& parse);
+                             TextFileFormat& form, ErrorCode& parse, unsigned char hash[4],
+                             bool& hashed);
 
 // Replaces the file with the bytes: 0, 101 when it cannot be created, 103 when it cannot be
 // written whole (over the file size limit too: SIGXFSZ is ignored meanwhile). The bytes go to

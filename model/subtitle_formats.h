@@ -7,8 +7,10 @@
 
 #include "model/error_code.h"
 #include "model/parse_error.h"
+#include "model/plain_text_format.h"
 #include "model/srt_format.h"
 
+class ContentHasher;
 class SubList;
 class TextSink;
 
@@ -50,14 +52,20 @@ ErrorCode ParseReleasing(std::string& text, std::size_t from, SubList& list,
 class PieceParser {
 public:
     // cap_overlaps: SubRip durations are capped as SubList::cap_overlaps does, as they are
-    // read. list: empty, or the time flags are found by walking it at the end.
-    PieceParser(SubList& list, const ParseOptions& options, bool cap_overlaps = false);
+    // read. hasher: the list's saved form is hashed into it as it is read (when the list
+    // starts empty). list: empty, or the time flags are found by walking it at the end.
+    PieceParser(SubList& list, const ParseOptions& options, bool cap_overlaps = false,
+                ContentHasher* hasher = nullptr);
     // text: what has arrived and was not taken yet, more of it appended since the last call
     // (a byte-order mark at the very start is skipped). Reads what is complete and removes it
     // from the front of text; at_end: the whole rest, the text is complete.
     void take(std::string& text, bool at_end);
     // After take(text, true): the reader's code, or the chain's over the list, as Parse.
     ErrorCode finish();
+    // After a finish that returned 0, with a hasher: the content hash of the list as
+    // SubtitleDoc::compute_hash finds it (the chain changes no source text or time). False
+    // when the hash was not kept.
+    bool saved_form_hash(unsigned char out[4]) const;
 
 private:
     bool choose_format(const std::string& text, bool at_end);
@@ -72,6 +80,8 @@ private:
     ParseErrorList errors_;
     SrtProgress progress_;
     bool started_empty_;
+    ContentHasher* hasher_;
+    TxtSubtitleWriter txt_writer_;
 };
 
 // 1 for ".txt"/".TXT", 2 for ".srt"/".SRT", 0 for anything else.

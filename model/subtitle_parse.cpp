@@ -10,6 +10,7 @@
 #include "model/sub_list.h"
 #include "model/subtitle_formats.h"
 #include "model/text_file_format.h"
+#include "model/text_sink.h"
 
 namespace {
 
@@ -77,10 +78,15 @@ ErrorCode ParseReleasing(std::string& text, std::size_t from, SubList& list,
     return code != ERR_OK ? code : run_chain(list, options, errors);
 }
 
-PieceParser::PieceParser(SubList& list, const ParseOptions& options, bool cap_overlaps)
-    : list_(list), options_(options), started_empty_(list.begin() == list.end()) {
+PieceParser::PieceParser(SubList& list, const ParseOptions& options, bool cap_overlaps,
+                         ContentHasher* hasher)
+    : list_(list),
+      options_(options),
+      started_empty_(list.begin() == list.end()),
+      hasher_(started_empty_ ? hasher : nullptr) {
     list_.flags &= ~(LIST_TIMED | LIST_ALL_TIMED);
     progress_.cap_overlaps = cap_overlaps;
+    progress_.hasher = hasher_;
 }
 
 namespace {
@@ -142,7 +148,7 @@ void PieceParser::take(std::string& text, bool at_end) {
         const char kept = text[cut];
         text[cut] = '\0';
         if (format_ == FORMAT_TXT) {
-            ReadTxt(text.c_str(), list_);
+            read_txt_piece(text.c_str(), list_, hasher_, txt_writer_);
         } else {
             code_ = read_srt_piece(text.c_str(), errors_, list_, progress_);
         }
@@ -155,6 +161,7 @@ void PieceParser::take(std::string& text, bool at_end) {
 ErrorCode PieceParser::finish() {
     if (format_ != FORMAT_TXT && format_ != FORMAT_SRT) return ERR_UNKNOWN_FORMAT;
     if (format_ == FORMAT_SRT) {
+        srt_hash_held(progress_);
         // The reader kept track: no walk over the list for it.
         if (!started_empty_) {
             list_.update_all_timed();
@@ -167,6 +174,16 @@ ErrorCode PieceParser::finish() {
         return code_;
     }
     return run_chain(list_, options_, errors_);
+}
+
+bool PieceParser::saved_form_hash(unsigned char out[4]) const {
+    if (!hasher_ || progress_.hash_failed) return false;
+    if (list_.begin() == list_.end()) {
+        std::memset(out, 0, 4);  // the hash of an empty list
+    } else {
+        hasher_->finish(out);
+    }
+    return true;
 }
 
 SubtitleFileFormat FormatFromExtension(const char* file_name) {

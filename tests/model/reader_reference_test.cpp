@@ -5,14 +5,17 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "model/plain_text_format.h"
 #include "model/srt_format.h"
 #include "model/sub_list.h"
+#include "model/subtitle_doc.h"
 #include "model/subtitle_formats.h"
 #include "model/text_file_format.h"
+#include "model/text_sink.h"
 #include "reference_readers.h"
 
 namespace {
@@ -198,6 +201,7 @@ std::string describe(const SubList& list) {
 // the same list and code, in every format and candy mode.
 TEST(PieceParser, ReadsTheTextAsParseReadsItWhole) {
     Random rnd{61};
+    int hashed = 0;
     for (int round = 0; round < 6000; ++round) {
         std::string text = round % 2 ? random_text(rnd, 1 + static_cast<int>(rnd.next(60)))
                                      : random_blocks(rnd, static_cast<int>(rnd.next(60)));
@@ -212,7 +216,8 @@ TEST(PieceParser, ReadsTheTextAsParseReadsItWhole) {
         // Capping as it reads gives the capped list of a parse that succeeded.
         const bool cap = rnd.next(2) == 0;
         if (cap && expected == ERR_OK) whole.cap_overlaps();
-        SubtitleFormats::PieceParser parser(pieces, options, cap);
+        ContentHasher hasher;
+        SubtitleFormats::PieceParser parser(pieces, options, cap, &hasher);
         std::string arrived;
         for (std::size_t at = 0; at < text.size();) {
             const std::size_t n = std::min<std::size_t>(1 + rnd.next(40), text.size() - at);
@@ -225,7 +230,16 @@ TEST(PieceParser, ReadsTheTextAsParseReadsItWhole) {
         if (expected == ERR_OK || !cap) {
             EXPECT_EQ(describe(pieces), describe(whole)) << text;
         }
+        // The hash kept on the way is that of the list as it would be saved.
+        unsigned char kept[4], saved[4] = {0, 0, 0, 0};
+        if (expected == ERR_OK && parser.saved_form_hash(kept)) {
+            std::string out;
+            if (serialize_subtitles(pieces, out) > 0) content_hash(out, saved);
+            EXPECT_EQ(std::memcmp(kept, saved, 4), 0) << text;
+            ++hashed;
+        }
     }
+    EXPECT_GT(hashed, 1000);
 }
 
 }  // namespace

@@ -246,9 +246,9 @@ std::string describe(const SubList& list) {
 // bytes that turn out not to be UTF-8 only near the end are refused and keep the content.
 TEST_F(SubtitleDocFiles, LargeFilesLoadAsTheirWholeText) {
     std::mt19937 random(3);
-    static const char* lines[] = {"*Ann: Good evening",
+    static const char* lines[] = {"(*)*Ann: Good evening",
                                   "@Bob: where?",
-                                  "(quietly) so",
+                                  "#(quietly) so",
                                   "",
                                   "  spaced  ",
                                   "\\*not a mark",
