@@ -146,17 +146,36 @@ void record_edit(CandyParseContext& ctx, std::int32_t at, std::int32_t length,
     if (ctx.record_edits) ctx.edits.add(at, length, replacement);
 }
 
+// The escape rule on the context itself.
+bool escaped(CandyParseContext& ctx, std::int32_t offset) {
+    if (ctx.escape_position != -1 && ctx.escape_position == offset - 1) {
+        record_edit(ctx, offset - 1, 1);
+        ctx.escape_position = -1;
+        return true;
+    }
+    return false;
+}
+
+// phPaint's action on an unescaped colour number of `length` bytes.
+void take_color_number(CandyParseContext& ctx, const char* p, std::int32_t offset,
+                       std::int32_t length) {
+    // A number too large for a colour value means the default colour.
+    std::int64_t n = 0;
+    for (std::int32_t i = 1; i < length - 1; ++i) {
+        n = n * 10 + (p[i] - '0');
+        if (n > INT32_MAX) break;
+    }
+    const std::int32_t color = n > INT32_MAX ? kDefaultColor : static_cast<std::int32_t>(n);
+    ctx.runs.push_back(Paint::color_run(offset, color));
+    record_edit(ctx, offset, length);
+    ctx.current_color = color;
+}
+
 }  // namespace
 
 bool take_escape(std::int32_t offset, PHSet& state) {
     CandyParseContext* ctx = context_of(state);
-    if (!ctx) return false;
-    if (ctx->escape_position != -1 && ctx->escape_position == offset - 1) {
-        record_edit(*ctx, offset - 1, 1);
-        ctx->escape_position = -1;
-        return true;
-    }
-    return false;
+    return ctx && escaped(*ctx, offset);
 }
 
 // ---- handlers
@@ -186,17 +205,7 @@ ActionResult phPaint::action(const char* p, std::int32_t offset, std::int32_t le
                              PHSet& state) {
     if (take_escape(offset, state)) return plain(length);
     CandyParseContext* ctx = context_of(state);
-    if (!ctx) return plain(length);
-    // A number too large for a colour value means the default colour.
-    std::int64_t n = 0;
-    for (std::int32_t i = 1; i < length - 1; ++i) {
-        n = n * 10 + (p[i] - '0');
-        if (n > INT32_MAX) break;
-    }
-    const std::int32_t color = n > INT32_MAX ? kDefaultColor : static_cast<std::int32_t>(n);
-    ctx->runs.push_back(Paint::color_run(offset, color));
-    record_edit(*ctx, offset, length);
-    ctx->current_color = color;
+    if (ctx) take_color_number(*ctx, p, offset, length);
     return plain(length);
 }
 
@@ -473,34 +482,6 @@ void CandyParser::parse_by_tables(const std::string& text, std::int32_t carried_
     drive_parser(text.c_str(), base_);
     finish(carried_color);
 }
-
-namespace {
-
-// The escape rule on the context itself.
-bool escaped(CandyParseContext& ctx, std::int32_t offset) {
-    if (ctx.escape_position != -1 && ctx.escape_position == offset - 1) {
-        record_edit(ctx, offset - 1, 1);
-        ctx.escape_position = -1;
-        return true;
-    }
-    return false;
-}
-
-// phPaint's action on an unescaped colour number of `length` bytes.
-void take_color_number(CandyParseContext& ctx, const char* p, std::int32_t offset,
-                       std::int32_t length) {
-    std::int64_t n = 0;
-    for (std::int32_t i = 1; i < length - 1; ++i) {
-        n = n * 10 + (p[i] - '0');
-        if (n > INT32_MAX) break;
-    }
-    const std::int32_t color = n > INT32_MAX ? kDefaultColor : static_cast<std::int32_t>(n);
-    ctx.runs.push_back(Paint::color_run(offset, color));
-    record_edit(ctx, offset, length);
-    ctx.current_color = color;
-}
-
-}  // namespace
 
 // The same automaton as the tables walked by drive_parser, written out as one loop: the
 // stack never holds more than the base state, so the state alone says where the walk is, and

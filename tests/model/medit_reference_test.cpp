@@ -92,6 +92,20 @@ std::vector<int> positions(const PaintList& runs) {
     return out;
 }
 
+// Both edits give the same text and move the runs alike (the runs are moved in place).
+template <typename Fast>
+void expect_same_results(const Fast& fast, const reference::ComposedMEdit& slow,
+                         const std::string& text, PaintList& fast_runs, PaintList& slow_runs,
+                         const std::string& what) {
+    std::string fast_text = text, slow_text = text;
+    fast.apply(fast_text);
+    slow.apply(slow_text);
+    ASSERT_EQ(fast_text, slow_text) << what;
+    fast.shift_paints(fast_runs);
+    slow.shift_paints(slow_runs);
+    ASSERT_EQ(positions(fast_runs), positions(slow_runs)) << what;
+}
+
 // Adds the same edits to both (some through a nested composed edit), then compares every
 // member position, the edited text and the moved runs both ways.
 void compare(const std::string& text, const std::vector<Edit>& edits, const PaintList& runs,
@@ -123,14 +137,9 @@ void compare(const std::string& text, const std::vector<Edit>& edits, const Pain
                   static_cast<reference::SimpleMEdit&>(*slow.edits[i]).position)
             << what << ", member " << i;
     }
-    std::string fast_text = text, slow_text = text;
-    fast.apply(fast_text);
-    slow.apply(slow_text);
-    ASSERT_EQ(fast_text, slow_text) << what;
     PaintList fast_runs = runs, slow_runs = runs;
-    fast.shift_paints(fast_runs);
-    slow.shift_paints(slow_runs);
-    ASSERT_EQ(positions(fast_runs), positions(slow_runs)) << what;
+    expect_same_results(fast, slow, text, fast_runs, slow_runs, what);
+    if (testing::Test::HasFatalFailure()) return;
     fast.unshift_paints(fast_runs);
     slow.unshift_paints(slow_runs);
     ASSERT_EQ(positions(fast_runs), positions(slow_runs)) << what;
@@ -147,14 +156,8 @@ void compare_recorded(const std::string& text, const std::vector<Edit>& edits,
         slow.add(std::make_shared<reference::SimpleMEdit>(e.position, e.length, e.replacement));
     }
     ASSERT_EQ(fast.size(), edits.size()) << what;
-    std::string fast_text = text, slow_text = text;
-    fast.apply(fast_text);
-    slow.apply(slow_text);
-    ASSERT_EQ(fast_text, slow_text) << what;
     PaintList fast_runs = runs, slow_runs = runs;
-    fast.shift_paints(fast_runs);
-    slow.shift_paints(slow_runs);
-    ASSERT_EQ(positions(fast_runs), positions(slow_runs)) << what;
+    expect_same_results(fast, slow, text, fast_runs, slow_runs, what);
 }
 
 TEST(ComposedMEditReference, RandomEditsMatchTheMemberByMemberResult) {
