@@ -43,6 +43,7 @@ ErrorCode read_srt(const char* text, ParseErrorList& errors, SubList& list, int 
     ErrorCode& first = progress.first;
     const char* text_begin = nullptr;  // the block's text lines so far, when there are any
     const char* text_end = nullptr;
+    const char* timing_line = nullptr;  // the block's, as read
     int start = UNTIMED;
     int duration = 0;
     int& line_number = progress.line_number;
@@ -67,6 +68,9 @@ ErrorCode read_srt(const char* text, ParseErrorList& errors, SubList& list, int 
             } else {
                 progress.held_text.clear();
             }
+            std::memcpy(progress.held_timing, timing_line, SRT_TIMING_LENGTH);
+            progress.held_start = start;
+            progress.held_duration = duration;
         }
         Subtitle sub;
         if (text_begin) sub.source_text = std::string(text_begin, text_end);
@@ -92,6 +96,7 @@ ErrorCode read_srt(const char* text, ParseErrorList& errors, SubList& list, int 
                 break;
             case EXPECT_TIMING:
                 if (parse_srt_timing(line.begin(), start, duration) == SRT_TIMING_LENGTH) {
+                    timing_line = line.begin();
                     state = READ_TEXT;
                 } else {
                     fail(ERR_BAD_TIMING, line);
@@ -252,12 +257,21 @@ ErrorCode format_srt_header(std::string& out, int start, int duration, int numbe
 }
 
 ErrorCode SrtBlockWriter::put(TextSink& out, const char* text, std::size_t length, int start,
-                              int duration) {
+                              int duration, const char* timing) {
     // Each block's closing blank line is put only once another block follows, as the text
     // ends with a single line end; a failure leaves it behind the blocks already put.
     if (number_ > 0) out.put("\n", 1);
     char header[SRT_HEADER_ROOM];
-    const int header_length = put_srt_header(header, start, duration, number_ + 1);
+    int header_length;
+    if (timing) {
+        char* p = put_number(header, number_ + 1);
+        *p++ = '\n';
+        std::memcpy(p, timing, SRT_TIMING_LENGTH);
+        p[SRT_TIMING_LENGTH] = '\n';
+        header_length = static_cast<int>(p - header) + SRT_TIMING_LENGTH + 1;
+    } else {
+        header_length = put_srt_header(header, start, duration, number_ + 1);
+    }
     if (header_length < 0) return ERR_TIME_RANGE;
     ++number_;
     out.put(header, static_cast<std::size_t>(header_length));
@@ -310,8 +324,12 @@ bool srt_start_reads_cleanly(const char* text, int limit, bool& decided) {
 void srt_hash_held(SrtProgress& progress) {
     const Subtitle* last = progress.last;
     if (!progress.hasher || !last) return;
+    // A timing line that was read is what the writer would make of its times, unless capped.
+    const bool as_read =
+        last->start == progress.held_start && last->duration == progress.held_duration;
     if (progress.writer.put(*progress.hasher, progress.held_text.data(), progress.held_text.size(),
-                            last->start, last->duration) != ERR_OK)
+                            last->start, last->duration,
+                            as_read ? progress.held_timing : nullptr) != ERR_OK)
         progress.hash_failed = true;
     progress.last = nullptr;  // hashed; the next append sets it again
 }

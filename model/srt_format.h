@@ -50,7 +50,10 @@ bool srt_start_reads_cleanly(const char* text, int limit, bool& decided);
 class SrtBlockWriter {
 public:
     // 0, or 303 when a time cannot be written (after the blank line that ends the block before).
-    ErrorCode put(TextSink& out, const char* text, std::size_t length, int start, int duration);
+    // timing: when given, the block's timing line (SRT_TIMING_LENGTH bytes), which must be what
+    // the times give, written as it is.
+    ErrorCode put(TextSink& out, const char* text, std::size_t length, int start, int duration,
+                  const char* timing = nullptr);
 
 private:
     int number_ = 0;  // blocks put so far
@@ -72,6 +75,9 @@ struct SrtProgress {
     ContentHasher* hasher = nullptr;
     SrtBlockWriter writer;
     std::string held_text;
+    char held_timing[SRT_TIMING_LENGTH] = {};
+    int held_start = UNTIMED;
+    int held_duration = 0;
     bool hash_failed = false;
 };
 // Puts the subtitle appended last into progress's hash.
