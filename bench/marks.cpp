@@ -30,7 +30,7 @@ SubList make_list(int n, const char* const* texts) {
     SubList list;
     for (int i = 0; i < n; ++i) {
         Subtitle s;
-        s.source_text = texts[i % 4];
+        s.open().source_text = texts[i % 4];
         list.append(s);
     }
     return list;
@@ -54,7 +54,7 @@ void BM_CandyDetect(benchmark::State& state) {
     SubList list = make_list(static_cast<int>(state.range(0)), kMarked);
     ParseErrorList errors;
     for (auto _ : state) {
-        for (Subtitle& s : list) s.display_text = s.source_text;
+        for (Subtitle& s : list) s.open().display_text = s.source_text();
         CandyFormat candy;
         benchmark::DoNotOptimize(candy.detect(list, errors));
     }
@@ -86,11 +86,11 @@ void BM_TagWriter(benchmark::State& state) {
         std::size_t bytes = 0;
         for (const Subtitle& s : list) {
             rc.clear();
-            const char* text = s.display_text.c_str();
+            const char* text = s.display_text().c_str();
             const char* line = text;
             while (true) {
                 const char* end = styled_text_visit(static_cast<std::int32_t>(line - text),
-                                                    s.paints, line, carried, rc);
+                                                    s.paints(), line, carried, rc);
                 rc.end_line();
                 if (*end != '\n') break;
                 rc.newline();

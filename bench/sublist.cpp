@@ -17,8 +17,8 @@ SubList build(int n) {
     list.flags = LIST_TIMED;
     for (int i = 0; i < n; ++i) {
         Subtitle s;
-        s.source_text = "Subtitle number " + std::to_string(i) + "\nsecond line";
-        s.display_text = s.source_text;
+        s.open().source_text = "Subtitle number " + std::to_string(i) + "\nsecond line";
+        s.open().display_text = s.source_text();
         s.start = i * 1000;
         s.duration = 1500;
         s.flags = (i % 97 == 0) ? SUB_MARKED : 0;
@@ -33,7 +33,8 @@ void BM_SubListAll(benchmark::State& state) {
     for (auto _ : state) {
         SubList list = build(n);
         long long sum = 0;
-        for (int i = 0; i < n; ++i) sum += static_cast<long long>(list.at(i)->display_text.size());
+        for (int i = 0; i < n; ++i)
+            sum += static_cast<long long>(list.at(i)->display_text().size());
         for (int i = n - 1; i >= 0; --i) sum += list.at(i)->duration;
         for (int i = list.find_marked(-1, true); i != -1; i = list.find_marked(i, true)) ++sum;
         sum += list.find_text("NOT THERE", -1, true);

@@ -25,7 +25,8 @@ int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     // The parser's room is reused from subtitle to subtitle; the subtitle gets a copy of the
     // runs of exactly their size.
     CandyParser& parser = chain_candy_parser();
-    parser.parse(sub.display_text, carried_color, !dry);
+    SubtitleTexts& texts = sub.open();
+    parser.parse(texts.display_text, carried_color, !dry);
     CandyParseContext& r = parser.context();
     if (detecting) {
         subtitle_count += 1;
@@ -42,9 +43,9 @@ int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     carried_color = r.current_color;
     if (!dry) {
         r.edits.shift_paints(r.runs);
-        r.edits.apply(sub.display_text);
-        normalize_runs(r.runs, sub.display_text.size());
-        sub.paints.assign(r.runs.begin(), r.runs.end());
+        r.edits.apply(texts.display_text);
+        normalize_runs(r.runs, texts.display_text.size());
+        texts.paints.assign(r.runs.begin(), r.runs.end());
     }
     parser.release_room_above(kKeptRoom);
     return 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "model/run_fixup.h"
 #include "model/srt_tags.h"
@@ -44,7 +45,7 @@ bool may_start_tag(const std::string& text, std::size_t i) {
 
 // Whether some line of the text (split at "\n"; a final line end adds no empty line) is
 // exactly the separator: the text then has two or more parts.
-bool has_separator_line(const std::string& text, const std::string& separator) {
+bool has_separator_line(std::string_view text, const std::string& separator) {
     for (std::size_t at = text.find(separator); at != std::string::npos;
          at = text.find(separator, at + 1)) {
         const std::size_t end = at + separator.size();
@@ -61,14 +62,15 @@ int MultiFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     if (sub.flags & SUB_COMMENT) return 0;
     if (dry && !separator.empty()) {
         // Detection only counts the parts: no need to build the text.
-        if (has_separator_line(sub.display_text, separator)) multi_count += 1;
+        if (has_separator_line(sub.display_text(), separator)) multi_count += 1;
         return 0;
     }
-    std::vector<Paint> runs = sub.paints;
+    SubtitleTexts& texts = sub.open();
+    std::vector<Paint> runs = texts.paints;
     runs.push_back(Paint::color_run(0, part_colors[0]));
     std::string out;
     int parts = 1;
-    const std::string& text = sub.display_text;
+    const std::string& text = texts.display_text;
     std::size_t start = 0;
     while (true) {
         const std::size_t nl = text.find('\n', start);
@@ -90,8 +92,8 @@ int MultiFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     }
     if (!out.empty()) out.pop_back();
     normalize_runs(runs, out.size());
-    sub.display_text = std::move(out);
-    sub.paints = std::move(runs);
+    texts.display_text = std::move(out);
+    texts.paints = std::move(runs);
     if (parts > 1) multi_count += 1;
     return 0;
 }
@@ -179,10 +181,10 @@ ErrorCode JoinMulti(SubList& dest, const std::vector<const SubList*>& sources) {
             const Subtitle* s = &*at[k]++;
             const bool first = k == 0;
             if (s->flags & SUB_COMMENT) {
-                comment_text += escape_part(s->display_text, first, true);
+                comment_text += escape_part(s->display_text().str(), first, true);
                 text += escape_part(std::string(), first, false);  // an empty part
             } else {
-                text += escape_part(s->display_text, first, false);
+                text += escape_part(s->display_text().str(), first, false);
                 has_text = true;
             }
             if (k + 1 < sources.size()) {
@@ -192,10 +194,10 @@ ErrorCode JoinMulti(SubList& dest, const std::vector<const SubList*>& sources) {
         }
         Subtitle sub;
         if (has_text) {
-            sub.source_text = std::move(text);
+            sub.open().source_text = std::move(text);
             sub.flags = 0;
         } else {
-            sub.source_text = std::move(comment_text);
+            sub.open().source_text = std::move(comment_text);
             sub.flags = SUB_COMMENT;
         }
         sub.start = UNTIMED;

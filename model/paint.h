@@ -1,6 +1,7 @@
 // Style runs of a display text.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 // Attribute bits of Paint::values and Paint::mask.
@@ -40,6 +41,33 @@ struct Paint {
 
 // Runs in non-decreasing position order; runs at one position apply in list order.
 typedef std::vector<Paint> PaintList;
+
+// A read-only view of runs: of a PaintList, or of the runs a packed subtitle holds. Valid while
+// what it views is unchanged.
+class PaintSpan {
+public:
+    PaintSpan() = default;
+    PaintSpan(const Paint* runs, std::size_t count) : runs_(runs), count_(count) {}
+    // Implicit: a list is viewed wherever runs are only read.
+    PaintSpan(const PaintList& runs) : runs_(runs.data()), count_(runs.size()) {}
+    PaintSpan(const PaintSpan&) = default;
+    // Only named views are assigned, so that writing through an accessor fails to compile.
+    PaintSpan& operator=(const PaintSpan&) & = default;
+
+    const Paint* begin() const { return runs_; }
+    const Paint* end() const { return runs_ + count_; }
+    const Paint* data() const { return runs_; }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const Paint& operator[](std::size_t i) const { return runs_[i]; }
+    const Paint& front() const { return runs_[0]; }
+    const Paint& back() const { return runs_[count_ - 1]; }
+    PaintList to_list() const { return PaintList(begin(), end()); }
+
+private:
+    const Paint* runs_ = nullptr;
+    std::size_t count_ = 0;
+};
 
 // Adjusts runs for the deletion of `length` bytes at `position`: runs inside collapse to one at
 // `position`, runs behind move back. Returns the index of the first run at or after

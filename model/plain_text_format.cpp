@@ -176,7 +176,7 @@ struct Appender {
     void operator()(std::string text) {
         if (hasher) writer.put(*hasher, text.data(), text.size());
         Subtitle sub;
-        sub.source_text = std::move(text);
+        sub.open().source_text = std::move(text);
         list.append(std::move(sub));
     }
 };
@@ -252,13 +252,13 @@ ErrorCode ReadTxt(const char* text, SubList& list) {
 ErrorCode WriteTxt(const SubList& list, TextSink& out) {
     TxtSubtitleWriter writer;
     for (const Subtitle& sub : list)
-        writer.put(out, sub.source_text.data(), sub.source_text.size());
+        writer.put(out, sub.source_text().data(), sub.source_text().size());
     return ERR_OK;
 }
 
 ErrorCode WriteTxt(const SubList& list, std::string& out) {
     size_t needed = out.size();
-    for (const Subtitle& sub : list) needed += sub.source_text.size() + 2;
+    for (const Subtitle& sub : list) needed += sub.source_text().size() + 2;
     out.reserve(needed);
     StringSink sink(out);
     return WriteTxt(list, sink);

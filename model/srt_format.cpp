@@ -73,7 +73,7 @@ ErrorCode read_srt(const char* text, ParseErrorList& errors, SubList& list, int 
             progress.held_duration = duration;
         }
         Subtitle sub;
-        if (text_begin) sub.source_text = std::string(text_begin, text_end);
+        if (text_begin) sub.open().source_text.assign(text_begin, text_end);
         sub.start = start;
         sub.duration = duration;
         list.append(std::move(sub));
@@ -290,7 +290,7 @@ ErrorCode ReadSrt(const char* text, ParseErrorList& errors, SubList& list, int l
 ErrorCode WriteSrt(const SubList& list, TextSink& out) {
     SrtBlockWriter writer;
     for (const Subtitle& sub : list) {
-        const ErrorCode code = writer.put(out, sub.source_text.data(), sub.source_text.size(),
+        const ErrorCode code = writer.put(out, sub.source_text().data(), sub.source_text().size(),
                                           sub.start, sub.duration);
         if (code != ERR_OK) return code;
     }
@@ -299,7 +299,7 @@ ErrorCode WriteSrt(const SubList& list, TextSink& out) {
 
 ErrorCode WriteSrt(const SubList& list, std::string& out) {
     size_t needed = out.size();
-    for (const Subtitle& sub : list) needed += sub.source_text.size() + 48;
+    for (const Subtitle& sub : list) needed += sub.source_text().size() + 48;
     out.reserve(needed);
     StringSink sink(out);
     return WriteSrt(list, sink);

@@ -382,16 +382,17 @@ void SrtTagSyntax::release_room_above(std::size_t count) {
 int SrtTagFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     if (sub.flags & SUB_COMMENT) return 0;
     // Without a "<" there is no tag; nothing to do.
-    if (sub.display_text.find('<') == std::string::npos) return 0;
+    if (sub.display_text().find('<') == std::string::npos) return 0;
     // One syntax for every subtitle of the thread, so that its room is reused; the subtitle
     // gets a copy of the runs of exactly their size.
     thread_local SrtTagSyntax syntax;
-    syntax.parse(sub.display_text, sub.paints);
+    SubtitleTexts& texts = sub.open();
+    syntax.parse(texts.display_text, texts.paints);
     if (!dry) {
-        syntax.edits.apply(sub.display_text);
+        syntax.edits.apply(texts.display_text);
         syntax.edits.shift_paints(syntax.runs);
-        normalize_runs(syntax.runs, sub.display_text.size());
-        sub.paints.assign(syntax.runs.begin(), syntax.runs.end());
+        normalize_runs(syntax.runs, texts.display_text.size());
+        texts.paints.assign(syntax.runs.begin(), syntax.runs.end());
     }
     syntax.release_room_above(kKeptRoom);
     return 0;

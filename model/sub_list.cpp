@@ -143,14 +143,14 @@ int SubList::shift_times(int from, int to, std::int32_t offset) {
 bool SubList::spread_times(std::int32_t start, std::int32_t end) {
     if (end < start || start == UNTIMED) return false;
     long long total = 0;
-    for (const Subtitle& s : subtitles) total += static_cast<long long>(s.display_text.size());
+    for (const Subtitle& s : subtitles) total += static_cast<long long>(s.display_text().size());
     if (total == 0) total = count();
     if (total == 0) return true;
     const long long span = static_cast<long long>(end) - start;
     long long t = start;
     for (Subtitle& s : subtitles) {
         // 64 bits: a long text times a long interval overflows 32.
-        long long share = static_cast<long long>(s.display_text.size()) * span / total;
+        long long share = static_cast<long long>(s.display_text().size()) * span / total;
         if (share > INT32_MAX) share = INT32_MAX;
         s.start = static_cast<std::int32_t>(t);
         s.duration = static_cast<std::int32_t>(share);
@@ -181,10 +181,11 @@ int SubList::find_text(const std::string& needle, int from, bool forward) const 
     long long i = static_cast<long long>(from) + step;
     if (i < 0 && forward) i = 0;
     if (i >= n && !forward) i = n - 1;
+    std::string text;
     std::string haystack;
     for (; i >= 0 && i < n; i += step) {
-        const Subtitle* s = at(static_cast<int>(i));
-        if (!fold || !utf8_to_lower(s->display_text, haystack)) haystack = s->display_text;
+        text = at(static_cast<int>(i))->display_text();
+        if (!fold || !utf8_to_lower(text, haystack)) haystack = text;
         if (haystack.find(lower_needle) != std::string::npos) return static_cast<int>(i);
     }
     return -1;
@@ -229,11 +230,7 @@ int SubList::cap_overlaps() {
 }
 
 void SubList::shrink_to_fit() {
-    for (Subtitle& s : subtitles) {
-        s.source_text.shrink_to_fit();
-        s.display_text.shrink_to_fit();
-        s.paints.shrink_to_fit();
-    }
+    for (Subtitle& s : subtitles) s.pack();
     if (index_valid_) {
         index_.shrink_to_fit();
     } else {

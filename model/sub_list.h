@@ -67,7 +67,8 @@ public:
     // for a list that is not LIST_TIMED.
     int cap_overlaps();
 
-    // Gives back the room that the texts, the runs and the index hold beyond their size.
+    // Packs every subtitle's texts and runs into one block and gives back the room the index
+    // holds beyond its size.
     void shrink_to_fit();
 
     std::uint32_t flags = 0;

@@ -19,8 +19,9 @@ int SubMorph::apply(SubList& list, ParseErrorList& errors, bool dry, bool reset)
     int result = 0;
     for (Subtitle& sub : list) {
         if (reset) {
-            sub.display_text = sub.source_text;
-            sub.paints.clear();
+            SubtitleTexts& texts = sub.open();
+            texts.display_text = texts.source_text;
+            texts.paints.clear();
         }
         result = morph(sub, errors, dry);
         if (result != 0) break;
@@ -47,15 +48,16 @@ bool is_escape_char(unsigned cp) {
 // Cuts the first n bytes of the display text, moving the runs with them.
 void cut_front(Subtitle& sub, int n) {
     if (n <= 0) return;
-    shift_paints_for_cut(sub.paints, 0, n);
-    sub.display_text.erase(0, n);
+    SubtitleTexts& texts = sub.open();
+    shift_paints_for_cut(texts.paints, 0, n);
+    texts.display_text.erase(0, n);
 }
 
 }  // namespace
 
 int BaseFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     if (dry) return 0;
-    const std::string& t = sub.display_text;
+    const std::string& t = sub.open().display_text;
     if (t.empty()) return 0;
     const unsigned char lead = static_cast<unsigned char>(t[0]);
     if (lead != '(' && lead != '#' && lead != '\\' && lead != 0xC2 && lead != 0xE2) {
@@ -90,8 +92,9 @@ int BSlashCollapser::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     // it, done in place in one pass so that a text full of backslashes costs linear time and
     // no memory.
     if (dry) return 0;
-    std::string& t = sub.display_text;
-    PaintList& runs = sub.paints;
+    SubtitleTexts& texts = sub.open();
+    std::string& t = texts.display_text;
+    PaintList& runs = texts.paints;
     std::size_t i = t.find('\\');
     if (i == std::string::npos) {
         normalize_runs(runs, t.size());

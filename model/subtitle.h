@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "model/paint.h"
 
@@ -13,23 +14,77 @@ constexpr std::uint32_t SUB_COMMENT = 2;  // a comment line, never shown
 // Subtitle::start of a subtitle without a time.
 constexpr std::int32_t UNTIMED = INT32_MIN;
 
-struct Subtitle {
+// A read-only view of one text of a subtitle, valid until that subtitle changes. A zero byte
+// follows the text, so c_str() may be handed to C-style callers.
+class SubText : public std::string_view {
+public:
+    SubText() : std::string_view("", 0) {}
+    SubText(const char* text, std::size_t size) : std::string_view(text, size) {}
+    explicit SubText(const std::string& text) : std::string_view(text) {}
+    SubText(const SubText&) = default;
+    // Only named views are assigned, so that writing through an accessor fails to compile.
+    SubText& operator=(const SubText&) & = default;
+
+    const char* c_str() const { return data(); }
+    std::string str() const { return std::string(data(), size()); }
+};
+
+// The texts and runs of a subtitle while they are changed in place.
+struct SubtitleTexts {
     std::string source_text;   // as read or typed, with its marks; what is saved and uploaded
     std::string display_text;  // derived by the transformation chain; shown, searched, sent
+    PaintList paints;          // style runs of display_text
+};
+
+// A document holds its subtitles for the whole show, so a subtitle keeps its texts and runs
+// packed in one heap block (the display text shares the source's bytes when they are equal).
+// open() unpacks them into a SubtitleTexts for changes in place, as the readers and the stages
+// of the transformation chain make them; pack() folds them back. A copy is always packed.
+struct Subtitle {
     std::uint32_t flags = 0;
     std::int32_t start = UNTIMED;  // milliseconds
     std::int32_t duration = 0;     // milliseconds
-    PaintList paints;              // style runs of display_text
+
+    Subtitle() = default;
+    Subtitle(const Subtitle& other);
+    Subtitle& operator=(const Subtitle& other);
+    Subtitle(Subtitle&& other) noexcept;
+    Subtitle& operator=(Subtitle&& other) noexcept;
+    ~Subtitle();
+
+    // Views of the texts and runs, valid until the subtitle changes, is opened or is packed.
+    SubText source_text() const;
+    SubText display_text() const;
+    PaintSpan paints() const;
+
+    // The texts and runs for changes in place; they stay open until pack().
+    SubtitleTexts& open();
+    // Folds open texts back into one block (nothing happens when they are packed already, or
+    // when there is no memory for the block: they stay open then).
+    void pack();
+    bool is_open() const { return open_; }
+    // Replaces the texts and runs with packed copies of these (which may view this subtitle's
+    // own texts).
+    void replace_texts(std::string_view source, std::string_view display, PaintSpan runs);
 
     void assign(const Subtitle& other) { *this = other; }
     // Readers reuse one record between file records: display text, duration and runs stay.
     void clear();
-    // Flips SUB_MARKED and adjusts the "(*)" prefix; returns the new bit (1 or 0).
+    // Flips SUB_MARKED and adjusts the "(*)" prefix; returns the new bit (1 or 0). A packed
+    // subtitle is packed again afterwards.
     int toggle_mark();
-    // Makes the "(*)" prefix of source_text follow SUB_MARKED.
+    // Makes the "(*)" prefix of source_text follow SUB_MARKED; opens the texts.
     void apply_mark_prefix();
 
     bool is_marked() const { return (flags & SUB_MARKED) != 0; }
     bool is_comment() const { return (flags & SUB_COMMENT) != 0; }
     bool is_timed() const { return start != UNTIMED; }
+
+private:
+    void release();
+
+    bool open_ = false;
+    // open_: a SubtitleTexts; otherwise a packed block (subtitle.cpp), or null for a subtitle
+    // with empty texts and no runs.
+    void* body_ = nullptr;
 };

@@ -203,7 +203,7 @@ bool HasCandyHeader(const SubList& list) {
     // Not through the index: after a reader it would be built just for this look.
     if (list.begin() == list.end()) return false;
     const Subtitle& first = *list.begin();
-    return (first.flags & SUB_COMMENT) && first.source_text == CANDY_HEADER;
+    return (first.flags & SUB_COMMENT) && first.source_text() == CANDY_HEADER;
 }
 
 CandyMode CandyParseFromPrefs(int pref) {

@@ -54,8 +54,8 @@ void apply_text_style(const Paint& style, const Fl_Color* palette, const FontFam
     apply_font(style, family);
 }
 
-const char* measure_styled_line(const std::vector<Paint>& runs, int offset, const char* line,
-                                Paint& style, const FontFamily* family, int& w, int& h) {
+const char* measure_styled_line(PaintSpan runs, int offset, const char* line, Paint& style,
+                                const FontFamily* family, int& w, int& h) {
     w = 0;
     h = 0;
     if (!line) return nullptr;
@@ -74,8 +74,8 @@ const char* measure_styled_line(const std::vector<Paint>& runs, int offset, cons
     return end;
 }
 
-const char* draw_styled_line(const std::vector<Paint>& runs, int offset, const char* line, int x,
-                             int baseline, const Fl_Color* palette, Fl_Color default_color,
+const char* draw_styled_line(PaintSpan runs, int offset, const char* line, int x, int baseline,
+                             const Fl_Color* palette, Fl_Color default_color,
                              const FontFamily* family, Paint& style, int& w, int& h) {
     w = 0;
     h = 0;
@@ -110,8 +110,8 @@ const char* draw_styled_line(const std::vector<Paint>& runs, int offset, const c
     return end;
 }
 
-void styled_text_measure(const char* text, const std::vector<Paint>& runs, const FontFamily* family,
-                         Paint& style, int& w, int& h) {
+void styled_text_measure(const char* text, PaintSpan runs, const FontFamily* family, Paint& style,
+                         int& w, int& h) {
     w = 0;
     h = 0;
     if (!text || !*text) return;
@@ -126,9 +126,9 @@ void styled_text_measure(const char* text, const std::vector<Paint>& runs, const
     } while (*p);
 }
 
-void styled_text_draw(const char* text, const std::vector<Paint>& runs, int x, int y, int w, int h,
-                      Fl_Align align, const Fl_Color* palette, Fl_Color default_color,
-                      const FontFamily* family, Paint& style) {
+void styled_text_draw(const char* text, PaintSpan runs, int x, int y, int w, int h, Fl_Align align,
+                      const Fl_Color* palette, Fl_Color default_color, const FontFamily* family,
+                      Paint& style) {
     if (!text) return;
     int total_w, total_h;
     Paint copy = style;

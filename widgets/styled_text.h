@@ -19,21 +19,21 @@ void apply_text_style(const Paint& style, const Fl_Color* palette, const FontFam
 // Measures the line at `line` (which starts `offset` bytes into the whole text): w is the sum of
 // its segments, h the tallest. style enters as the style carried in and leaves as the style at
 // the line's end. Returns the line's end ("\n" or NUL), or null for a null line.
-const char* measure_styled_line(const std::vector<Paint>& runs, int offset, const char* line,
-                                Paint& style, const FontFamily* family, int& w, int& h);
+const char* measure_styled_line(PaintSpan runs, int offset, const char* line, Paint& style,
+                                const FontFamily* family, int& w, int& h);
 
 // Draws the line from x on the baseline; w and h as for measuring.
-const char* draw_styled_line(const std::vector<Paint>& runs, int offset, const char* line, int x,
-                             int baseline, const Fl_Color* palette, Fl_Color default_color,
+const char* draw_styled_line(PaintSpan runs, int offset, const char* line, int x, int baseline,
+                             const Fl_Color* palette, Fl_Color default_color,
                              const FontFamily* family, Paint& style, int& w, int& h);
 
 // Width of the widest line and the sum of the line heights (an empty line takes no height; a
 // final "\n" adds no line).
-void styled_text_measure(const char* text, const std::vector<Paint>& runs, const FontFamily* family,
-                         Paint& style, int& w, int& h);
+void styled_text_measure(const char* text, PaintSpan runs, const FontFamily* family, Paint& style,
+                         int& w, int& h);
 
 // Draws the text in the box: lines left, right or centred (FL_ALIGN_LEFT, FL_ALIGN_RIGHT, neither)
 // and from the top, or from the bottom with FL_ALIGN_BOTTOM. Nothing is clipped.
-void styled_text_draw(const char* text, const std::vector<Paint>& runs, int x, int y, int w, int h,
-                      Fl_Align align, const Fl_Color* palette, Fl_Color default_color,
-                      const FontFamily* family, Paint& style);
+void styled_text_draw(const char* text, PaintSpan runs, int x, int y, int w, int h, Fl_Align align,
+                      const Fl_Color* palette, Fl_Color default_color, const FontFamily* family,
+                      Paint& style);

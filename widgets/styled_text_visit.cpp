@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-Paint text_style_at(const std::vector<Paint>& runs, std::int32_t position, const Paint& defaults) {
+Paint text_style_at(PaintSpan runs, std::int32_t position, const Paint& defaults) {
     Paint style;
     style.position = 0;
     style.values = 0;
@@ -20,15 +20,15 @@ Paint text_style_at(const std::vector<Paint>& runs, std::int32_t position, const
     return style;
 }
 
-TextStyleCursor::TextStyleCursor(const Paint& carried, const std::vector<Paint>& runs_,
-                                 std::int32_t line_start_, std::int32_t line_end_)
+TextStyleCursor::TextStyleCursor(const Paint& carried, PaintSpan runs_, std::int32_t line_start_,
+                                 std::int32_t line_end_)
     : style(carried),
-      runs(&runs_),
+      runs(runs_),
       line_start(line_start_),
       line_end(std::max(line_start_, line_end_)) {}
 
 bool TextStyleCursor::next() {
-    const std::vector<Paint>& r = *runs;
+    const PaintSpan r = runs;
     const std::int32_t count = static_cast<std::int32_t>(r.size());
     if (next_index >= count) return false;
     if (next_index < 0) {
@@ -67,8 +67,8 @@ bool TextStyleCursor::next() {
     return true;
 }
 
-const char* styled_text_visit(std::int32_t offset, const std::vector<Paint>& runs, const char* line,
-                              Paint& style, RainbowConverter& sink) {
+const char* styled_text_visit(std::int32_t offset, PaintSpan runs, const char* line, Paint& style,
+                              RainbowConverter& sink) {
     if (!line) return nullptr;
     const char* end = line;
     while (*end && *end != '\n') ++end;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 #include <ostream>
+#include <string_view>
 #include <utility>
 
 #include "model/error_code.h"
@@ -120,23 +121,22 @@ int convert_marks_to_srt_tags(const CommandLine& cmd, SubList& list, bool releas
         style.color = PAINT_DEFAULT_COLOR;
         writer.clear();
         writer.newline();
-        const char* text = sub.display_text.c_str();
+        const char* text = sub.display_text().c_str();
         const char* line = text;
         for (;;) {
-            const char* end = styled_text_visit(static_cast<std::int32_t>(line - text), sub.paints,
-                                                line, style, writer);
+            const char* end = styled_text_visit(static_cast<std::int32_t>(line - text),
+                                                sub.paints(), line, style, writer);
             writer.end_line();
             if (!end || *end != '\n') break;
             writer.newline();
             line = end + 1;
         }
         if (release_display) {
-            // Given back subtitle by subtitle, before the tagged text takes its room.
-            std::string().swap(sub.display_text);
-            PaintList().swap(sub.paints);
-            std::string().swap(sub.source_text);
+            // Given back subtitle by subtitle: the tagged text takes the room of all three.
+            sub.replace_texts(writer.output, std::string_view(), PaintSpan());
+        } else {
+            sub.replace_texts(writer.output, sub.display_text(), sub.paints());
         }
-        sub.source_text = writer.output;
     }
     return 0;
 }

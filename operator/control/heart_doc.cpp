@@ -181,7 +181,7 @@ void Heart::load_network_subtitles(const std::string& text, const std::string& n
 void Heart::edit_subtitle(int index) {
     Subtitle* s = doc->subs->at(index);
     if (!s) return;
-    edit_->set_text(s->source_text.c_str());
+    edit_->set_text(s->source_text().c_str());
     edit_index = index;
     dash_->set_edit_mode(true);
 }

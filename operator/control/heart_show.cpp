@@ -19,15 +19,17 @@ bool Heart::show_subtitle(int index, const char* text, bool send) {
     if (index >= 0 && index < count()) {
         Subtitle* s = doc->subs->at(index);
         const bool comment = s->is_comment();
-        const char* shown_text = comment ? nullptr : s->display_text.c_str();
-        const PaintList* runs = comment ? nullptr : &s->paints;
+        const char* shown_text = comment ? nullptr : s->display_text().c_str();
+        // The shown text's parts keep runs of their own.
+        const PaintList shown_runs = comment ? PaintList() : s->paints().to_list();
+        const PaintList* runs = comment ? nullptr : &shown_runs;
         title_->set_text(shown_text, runs);
         set_billboard_text(shown_text, runs);
         recorder_->record_show(*s, index);
         shown = index;
         list_->show_mark_indicator(s->is_marked());
         // A comment line goes out all the same: the other venues decide for themselves.
-        if (send) network_->send_subtitle(s->display_text.c_str(), shown);
+        if (send) network_->send_subtitle(s->display_text().c_str(), shown);
         return true;
     }
     if (!text) text = "";

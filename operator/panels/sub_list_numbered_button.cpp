@@ -23,7 +23,7 @@ Paint defaults_paint(Fl_Color label_color) {
 
 const char* measured_text(const Subtitle& s) {
     // An empty subtitle is still one line high.
-    return s.display_text.empty() ? "A" : s.display_text.c_str();
+    return s.display_text().empty() ? "A" : s.display_text().c_str();
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ void SubListNumberedButton::measure_text(int& w, int& h) {
     fl_font(labelfont(), labelsize());
     Paint style = defaults_paint(labelcolor());
     w = h = 0;
-    styled_text_measure(measured_text(subtitle), subtitle.paints, family, style, w, h);
+    styled_text_measure(measured_text(subtitle), subtitle.paints(), family, style, w, h);
 }
 
 bool SubListNumberedButton::preferred_size(int& w, int& h) {
@@ -84,11 +84,11 @@ void SubListNumberedButton::draw() {
         const std::vector<Paint> runs(1, one);
         Fl_Color palette[8];
         for (Fl_Color& c : palette) c = SubListPanel::COMMENT_COLOR;
-        styled_text_draw(subtitle.display_text.c_str(), runs, x() + col.text, y(), tw, th,
+        styled_text_draw(subtitle.display_text().c_str(), runs, x() + col.text, y(), tw, th,
                          FL_ALIGN_LEFT, palette, SubListPanel::COMMENT_COLOR, family, style);
     } else {
         const Fl_Color* palette = owner->colors.size() >= 8 ? owner->colors.data() : nullptr;
-        styled_text_draw(subtitle.display_text.c_str(), subtitle.paints, x() + col.text, y(), tw,
-                         th, FL_ALIGN_LEFT, palette, labelcolor(), family, style);
+        styled_text_draw(subtitle.display_text().c_str(), subtitle.paints(), x() + col.text, y(),
+                         tw, th, FL_ALIGN_LEFT, palette, labelcolor(), family, style);
     }
 }

@@ -23,16 +23,17 @@ void check(bool ok) {
 }
 
 void check_list(const SubList& list) {
-    for (const Subtitle& s : list) check(runs_in_order(s.paints, s.display_text.size()));
+    for (const Subtitle& s : list)
+        check(runs_in_order(s.paints().to_list(), s.display_text().size()));
 }
 
 std::string to_tags(const Subtitle& sub, SrtTagsRC& rc, Paint& carried) {
     rc.clear();
     rc.newline();
-    const char* text = sub.display_text.c_str();
+    const char* text = sub.display_text().c_str();
     const char* line = text;
     while (true) {
-        const char* end = styled_text_visit(static_cast<std::int32_t>(line - text), sub.paints,
+        const char* end = styled_text_visit(static_cast<std::int32_t>(line - text), sub.paints(),
                                             line, carried, rc);
         rc.end_line();
         if (*end != '\n') break;

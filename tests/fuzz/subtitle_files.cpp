@@ -25,8 +25,8 @@ void check_same(const SubList& a, const SubList& b, bool timed) {
     check(a.count() == b.count(), "subtitle count");
     auto j = b.begin();
     for (const Subtitle& s : a) {
-        check(s.source_text == j->source_text, "source text");
-        check(s.display_text == j->display_text, "display text");
+        check(s.source_text() == j->source_text(), "source text");
+        check(s.display_text() == j->display_text(), "display text");
         check(s.flags == j->flags, "flags");
         if (timed) {
             check(s.start == j->start, "start");

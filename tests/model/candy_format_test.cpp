@@ -48,8 +48,8 @@ TEST(CandyFormat, CarriesColourAcrossSubtitlesPastComments) {
                 {"(aside)", "0:4 7:0"}};
     for (int i = 0; i < list.count(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(list.at(i)->display_text, want[i].text);
-        EXPECT_EQ(color_runs(list.at(i)->paints), want[i].runs);
+        EXPECT_EQ(list.at(i)->display_text(), want[i].text);
+        EXPECT_EQ(color_runs(list.at(i)->paints()), want[i].runs);
     }
     EXPECT_EQ(candy.carried_color, 0);
 }
@@ -59,12 +59,12 @@ TEST(CandyFormat, ReplacesEarlierRunsAndKeepsThemInOrder) {
     Paint bold;
     bold.position = 5;
     bold.mask = bold.values = PAINT_BOLD;
-    sub.paints = {bold};
+    sub.open().paints = {bold};
     ParseErrorList errors;
     CandyFormat().morph(sub, errors, false);
-    EXPECT_EQ(sub.display_text, "ab");
-    EXPECT_EQ(color_runs(sub.paints), "0:4 1:0 1:9");
-    EXPECT_EQ(sub.paints.size(), 3u);
+    EXPECT_EQ(sub.display_text(), "ab");
+    EXPECT_EQ(color_runs(sub.paints()), "0:4 1:0 1:9");
+    EXPECT_EQ(sub.paints().size(), 3u);
 }
 
 TEST(CandyFormat, DetectionThresholds) {
@@ -99,10 +99,10 @@ TEST(CandyFormat, DetectionLeavesNoCarriedColour) {
     CandyFormat candy;
     ASSERT_TRUE(candy.detect(list, errors));
     EXPECT_EQ(candy.carried_color, 0);
-    EXPECT_EQ(list.at(0)->display_text, "before any mark");
-    EXPECT_TRUE(list.at(0)->paints.empty());
+    EXPECT_EQ(list.at(0)->display_text(), "before any mark");
+    EXPECT_TRUE(list.at(0)->paints().empty());
     ASSERT_EQ(candy.apply(list, errors, false, false), 0);
-    EXPECT_EQ(color_runs(list.at(0)->paints), "0:0");
+    EXPECT_EQ(color_runs(list.at(0)->paints()), "0:0");
 }
 
 std::string chain_text(const std::vector<std::string>& texts) {
@@ -135,11 +135,11 @@ TEST(CandyFormat, ModesDecideTheCandyFlag) {
             EXPECT_EQ((list.flags & LIST_CANDY) != 0, c.on[mode]);
             const Subtitle* second = list.at(1);
             if (c.on[mode]) {
-                EXPECT_FALSE(second->paints.empty());
-                EXPECT_EQ(second->paints.front().mask & PAINT_COLOR, PAINT_COLOR);
+                EXPECT_FALSE(second->paints().empty());
+                EXPECT_EQ(second->paints().front().mask & PAINT_COLOR, PAINT_COLOR);
             } else {
-                EXPECT_TRUE(second->paints.empty());
-                EXPECT_EQ(second->display_text, second->source_text);
+                EXPECT_TRUE(second->paints().empty());
+                EXPECT_EQ(second->display_text(), second->source_text());
             }
         }
     }
@@ -157,8 +157,8 @@ TEST(CandyFormat, AutoModeStartsInInitialColour) {
     options.candy_mode = CANDY_AUTO;
     ASSERT_EQ(SubtitleFormats::Parse(chain_text(texts).c_str(), list, options), 0);
     ASSERT_TRUE(list.flags & LIST_CANDY);
-    EXPECT_EQ(color_runs(list.at(0)->paints), "0:0");
-    EXPECT_EQ(color_runs(list.at(list.count() - 1)->paints), "0:1");
+    EXPECT_EQ(color_runs(list.at(0)->paints()), "0:0");
+    EXPECT_EQ(color_runs(list.at(list.count() - 1)->paints()), "0:1");
 }
 
 TEST(CandyFormat, RecolouringTwiceGivesTheSameResult) {
@@ -170,10 +170,10 @@ TEST(CandyFormat, RecolouringTwiceGivesTheSameResult) {
     SubList again = list;
     ASSERT_EQ(SubtitleFormats::Morph(again, options, errors), 0);
     for (int i = 0; i < list.count(); ++i) {
-        EXPECT_EQ(list.at(i)->display_text, again.at(i)->display_text);
-        EXPECT_EQ(all_runs(list.at(i)->paints), all_runs(again.at(i)->paints));
+        EXPECT_EQ(list.at(i)->display_text(), again.at(i)->display_text());
+        EXPECT_EQ(all_runs(list.at(i)->paints()), all_runs(again.at(i)->paints()));
     }
-    EXPECT_EQ(list.at(1)->display_text, "-Ann: (aside) x *y");
+    EXPECT_EQ(list.at(1)->display_text(), "-Ann: (aside) x *y");
 }
 
 }  // namespace
@@ -192,7 +192,8 @@ TEST(CandyFormat, RunsStayInOrderThroughTheBackslashCollapse) {
         options.candy_mode = CANDY_ALWAYS;
         ASSERT_EQ(SubtitleFormats::Parse(text, list, options), 0);
         const Subtitle& s = *list.at(0);
-        EXPECT_TRUE(runs_in_order(s.paints, s.display_text.size())) << all_runs(s.paints);
+        EXPECT_TRUE(runs_in_order(s.paints().to_list(), s.display_text().size()))
+            << all_runs(s.paints());
     }
 }
 

@@ -18,11 +18,11 @@ Shown show(const std::string& text, int carried) {
     CandyParseResult r = CandyParse(text, carried);
     Subtitle sub = make_sub(text);
     r.edits.shift_paints(r.runs);
-    r.edits.apply(sub.display_text);
-    sub.paints = r.runs;
+    r.edits.apply(sub.open().display_text);
+    sub.open().paints = r.runs;
     ParseErrorList errors;
     BSlashCollapser().morph(sub, errors, false);
-    return {sub.display_text, color_runs(sub.paints), r.end_color};
+    return {sub.display_text().str(), color_runs(sub.paints()), r.end_color};
 }
 
 struct Case {

@@ -8,13 +8,13 @@
 
 inline std::vector<std::string> source_texts(const SubList& list) {
     std::vector<std::string> out;
-    for (const Subtitle& s : list) out.push_back(s.source_text);
+    for (const Subtitle& s : list) out.push_back(s.source_text().str());
     return out;
 }
 
 inline std::vector<std::string> display_texts(const SubList& list) {
     std::vector<std::string> out;
-    for (const Subtitle& s : list) out.push_back(s.display_text);
+    for (const Subtitle& s : list) out.push_back(s.display_text().str());
     return out;
 }
 
@@ -22,7 +22,7 @@ inline SubList list_of(const std::vector<std::string>& texts) {
     SubList list;
     for (const std::string& t : texts) {
         Subtitle s;
-        s.source_text = t;
+        s.open().source_text = t;
         list.append(s);
     }
     return list;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/paint.h"
@@ -9,7 +10,7 @@
 #include "model/subtitle.h"
 
 // "position:colour" of every colour run, blank separated.
-inline std::string color_runs(const std::vector<Paint>& runs) {
+inline std::string color_runs(PaintSpan runs) {
     std::string out;
     for (const Paint& r : runs) {
         if (!(r.mask & PAINT_COLOR)) continue;
@@ -20,7 +21,7 @@ inline std::string color_runs(const std::vector<Paint>& runs) {
 }
 
 // Every run as "position:values/mask:colour".
-inline std::string all_runs(const std::vector<Paint>& runs) {
+inline std::string all_runs(PaintSpan runs) {
     std::string out;
     for (const Paint& r : runs) {
         if (!out.empty()) out += ' ';
@@ -31,7 +32,7 @@ inline std::string all_runs(const std::vector<Paint>& runs) {
 }
 
 // The style of every byte of a text: runs merged in list order up to the byte.
-inline std::vector<Paint> byte_styles(const std::string& text, const std::vector<Paint>& runs) {
+inline std::vector<Paint> byte_styles(std::string_view text, PaintSpan runs) {
     std::vector<Paint> out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         Paint s;
@@ -47,8 +48,8 @@ inline std::vector<Paint> byte_styles(const std::string& text, const std::vector
 
 inline Subtitle make_sub(const std::string& text, std::uint32_t flags = 0) {
     Subtitle s;
-    s.source_text = text;
-    s.display_text = text;
+    s.open().source_text = text;
+    s.open().display_text = text;
     s.flags = flags;
     return s;
 }

@@ -41,8 +41,8 @@ TEST_P(MultiTable, SplitsParts) {
     ParseErrorList errors;
     MultiFormat multi;
     multi.morph(sub, errors, false);
-    EXPECT_EQ(sub.display_text, c.shown);
-    EXPECT_EQ(color_runs(sub.paints), c.runs);
+    EXPECT_EQ(sub.display_text(), c.shown);
+    EXPECT_EQ(color_runs(sub.paints()), c.runs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, MultiTable, ::testing::ValuesIn(kCases),
@@ -59,7 +59,7 @@ TEST(MultiFormat, CommentsStayAndCount) {
     ParseErrorList errors;
     MultiFormat multi;
     multi.morph(sub, errors, false);
-    EXPECT_EQ(sub.display_text, "#a\n===\nb");
+    EXPECT_EQ(sub.display_text(), "#a\n===\nb");
     EXPECT_EQ(multi.subtitle_count, 1);
     EXPECT_EQ(multi.multi_count, 0);
 }
@@ -79,7 +79,7 @@ TEST(MultiFormat, Detection) {
         ParseErrorList errors;
         MultiFormat multi;
         EXPECT_EQ(multi.detect(list, errors), c.expected);
-        EXPECT_EQ(list.at(0) ? list.at(0)->display_text.find("===") != std::string::npos
+        EXPECT_EQ(list.at(0) ? list.at(0)->display_text().find("===") != std::string::npos
                              : c.with_parts > 0,
                   c.with_parts > 0);  // the detection pass changes nothing
     }
@@ -126,10 +126,10 @@ TEST(JoinMulti, SourceTextsOfParts) {
                 {"A\n\\\nB\n===\n\\===", 0}};
     for (int i = 0; i < dest.count(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(dest.at(i)->source_text, want[i].source);
+        EXPECT_EQ(dest.at(i)->source_text(), want[i].source);
         EXPECT_EQ(dest.at(i)->flags, want[i].flags);
         EXPECT_EQ(dest.at(i)->start, UNTIMED);
-        EXPECT_TRUE(dest.at(i)->display_text.empty());
+        EXPECT_TRUE(dest.at(i)->display_text().empty());
     }
 }
 
@@ -140,7 +140,7 @@ struct Part {
 
 std::vector<Part> shown_parts(const SubList& list) {
     std::vector<Part> out;
-    for (const Subtitle& s : list) out.push_back({s.display_text, color_runs(s.paints)});
+    for (const Subtitle& s : list) out.push_back({s.display_text().str(), color_runs(s.paints())});
     return out;
 }
 
@@ -272,8 +272,8 @@ TEST(MergeDocuments, FixtureFilesSaveAndLoadBack) {
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         for (const SubList* list : {merged.subs, back.subs}) {
-            EXPECT_EQ(list->at(i)->display_text, want[i].shown);
-            EXPECT_EQ(color_runs(list->at(i)->paints), want[i].runs);
+            EXPECT_EQ(list->at(i)->display_text(), want[i].shown);
+            EXPECT_EQ(color_runs(list->at(i)->paints()), want[i].runs);
             EXPECT_EQ(list->at(i)->flags, want[i].flags);
         }
     }

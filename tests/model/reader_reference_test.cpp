@@ -109,7 +109,7 @@ std::string random_blocks(Random& rnd, int lines) {
 
 std::vector<reference::ReadSub> read_subs(const SubList& list) {
     std::vector<reference::ReadSub> out;
-    for (const Subtitle& s : list) out.push_back({s.source_text, s.start, s.duration});
+    for (const Subtitle& s : list) out.push_back({s.source_text().str(), s.start, s.duration});
     return out;
 }
 
@@ -186,9 +186,10 @@ TEST(ReaderReference, LineScannerYieldsTheLinesOfLineReader) {
 std::string describe(const SubList& list) {
     std::string out = "flags " + std::to_string(list.flags) + "\n";
     for (const Subtitle& s : list) {
-        out += "[" + s.source_text + "|" + s.display_text + "|" + std::to_string(s.flags) + " " +
-               std::to_string(s.start) + " " + std::to_string(s.duration);
-        for (const Paint& p : s.paints) {
+        out += "[" + s.source_text().str() + "|" + s.display_text().str() + "|" +
+               std::to_string(s.flags) + " " + std::to_string(s.start) + " " +
+               std::to_string(s.duration);
+        for (const Paint& p : s.paints()) {
             out += " " + std::to_string(p.position) + ":" + std::to_string(p.values) + "/" +
                    std::to_string(p.mask) + "/" + std::to_string(p.color);
         }

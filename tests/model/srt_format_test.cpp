@@ -136,7 +136,7 @@ SubList timed(const std::vector<std::tuple<std::string, int, int>>& subs) {
     list.flags = LIST_TIMED;
     for (const auto& t : subs) {
         Subtitle s;
-        s.source_text = std::get<0>(t);
+        s.open().source_text = std::get<0>(t);
         s.start = std::get<1>(t);
         s.duration = std::get<2>(t);
         list.append(s);
@@ -152,10 +152,10 @@ TEST(SrtRead, ReadsBlocksAndWritesThemBack) {
     EXPECT_EQ(SubtitleFormats::ReadSrt(text, errors, list, 2147483647), 0);
     EXPECT_TRUE(errors.empty());
     ASSERT_EQ(list.count(), 2);
-    EXPECT_EQ(list.at(0)->source_text, "Hello\nworld");
+    EXPECT_EQ(list.at(0)->source_text(), "Hello\nworld");
     EXPECT_EQ(list.at(0)->start, 1000);
     EXPECT_EQ(list.at(0)->duration, 1500);
-    EXPECT_EQ(list.at(1)->source_text, "Bye");
+    EXPECT_EQ(list.at(1)->source_text(), "Bye");
     EXPECT_EQ(list.at(1)->start, 3000);
     EXPECT_EQ(list.at(1)->duration, 1000);
     std::string out;

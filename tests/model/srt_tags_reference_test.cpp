@@ -118,16 +118,16 @@ TEST(MultiFormatDetection, CountsWhatTheFullWalkFinds) {
     for (int round = 0; round < 2000; ++round) {
         Subtitle sub;
         for (int n = static_cast<int>(rnd.next(6)); n > 0; --n) {
-            sub.display_text += kLines[rnd.next(8)];
-            if (n > 1 || rnd.next(2)) sub.display_text += '\n';
+            sub.open().display_text += kLines[rnd.next(8)];
+            if (n > 1 || rnd.next(2)) sub.open().display_text += '\n';
         }
         ParseErrorList errors;
         MultiFormat dry, full;
         Subtitle copy = sub;
         dry.morph(sub, errors, true);
         full.morph(copy, errors, false);
-        ASSERT_EQ(dry.multi_count, full.multi_count) << sub.display_text;
-        ASSERT_EQ(sub.display_text, sub.display_text);
+        ASSERT_EQ(dry.multi_count, full.multi_count) << sub.display_text();
+        ASSERT_EQ(sub.display_text(), sub.display_text());
     }
 }
 

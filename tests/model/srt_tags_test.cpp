@@ -16,11 +16,11 @@ struct Shown {
 
 Shown show(const std::string& text, std::vector<Paint> runs = {}, std::uint32_t flags = 0) {
     Subtitle sub = make_sub(text, flags);
-    sub.paints = std::move(runs);
+    sub.open().paints = std::move(runs);
     ParseErrorList errors;
     SrtTagFormat().morph(sub, errors, false);
     BSlashCollapser().morph(sub, errors, false);
-    return {sub.display_text, all_runs(sub.paints)};
+    return {sub.display_text().str(), all_runs(sub.paints())};
 }
 
 Paint color_run(int position, int color) {
@@ -164,9 +164,9 @@ TEST(SrtTags, InTheChain) {
     options.candy_mode = CANDY_ALWAYS;
     ASSERT_EQ(SubtitleFormats::Parse("*Ann: <i>so</i> \\\\<b>x\n\n#<i>c</i>\n", list, options), 0);
     ASSERT_EQ(list.count(), 2);
-    EXPECT_EQ(list.at(0)->display_text, "-Ann: so \\x");
-    EXPECT_EQ(all_runs(list.at(0)->paints), "0:0/16:0 6:2/2:0 8:0/2:0 10:1/1:0");
-    EXPECT_EQ(list.at(1)->display_text, "#<i>c</i>");
+    EXPECT_EQ(list.at(0)->display_text(), "-Ann: so \\x");
+    EXPECT_EQ(all_runs(list.at(0)->paints()), "0:0/16:0 6:2/2:0 8:0/2:0 10:1/1:0");
+    EXPECT_EQ(list.at(1)->display_text(), "#<i>c</i>");
 }
 
 }  // namespace

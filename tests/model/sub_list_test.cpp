@@ -13,8 +13,8 @@ namespace {
 Subtitle make(const std::string& text, std::int32_t start = UNTIMED, std::int32_t duration = 0,
               std::uint32_t flags = 0) {
     Subtitle s;
-    s.source_text = text;
-    s.display_text = text;
+    s.open().source_text = text;
+    s.open().display_text = text;
     s.start = start;
     s.duration = duration;
     s.flags = flags;
@@ -29,7 +29,7 @@ SubList numbered(int n) {
 
 std::vector<std::string> texts(const SubList& list) {
     std::vector<std::string> out;
-    for (const Subtitle& s : list) out.push_back(s.display_text);
+    for (const Subtitle& s : list) out.push_back(s.display_text().str());
     return out;
 }
 
@@ -38,20 +38,20 @@ TEST(Subtitle, DefaultsClearAndAssign) {
     EXPECT_EQ(s.flags, 0u);
     EXPECT_EQ(s.start, UNTIMED);
     EXPECT_EQ(s.duration, 0);
-    EXPECT_TRUE(s.paints.empty());
+    EXPECT_TRUE(s.paints().empty());
 
     Subtitle full = make("(*)x", 10, 20, SUB_MARKED | SUB_COMMENT);
-    full.paints.push_back(Paint{1, 0, PAINT_COLOR, 3});
+    full.open().paints.push_back(Paint{1, 0, PAINT_COLOR, 3});
     s.assign(full);
-    EXPECT_EQ(s.source_text, "(*)x");
-    EXPECT_EQ(s.paints.size(), 1u);
+    EXPECT_EQ(s.source_text(), "(*)x");
+    EXPECT_EQ(s.paints().size(), 1u);
     s.clear();
-    EXPECT_EQ(s.source_text, "");
+    EXPECT_EQ(s.source_text(), "");
     EXPECT_EQ(s.flags, 0u);
     EXPECT_EQ(s.start, UNTIMED);
-    EXPECT_EQ(s.display_text, "(*)x");  // left for the reader to overwrite
+    EXPECT_EQ(s.display_text(), "(*)x");  // left for the reader to overwrite
     EXPECT_EQ(s.duration, 20);
-    EXPECT_EQ(s.paints.size(), 1u);
+    EXPECT_EQ(s.paints().size(), 1u);
 }
 
 TEST(Subtitle, MarkPrefix) {
@@ -68,15 +68,118 @@ TEST(Subtitle, MarkPrefix) {
     for (const Case& c : cases) {
         Subtitle s = make(c.text, UNTIMED, 0, c.marked ? SUB_MARKED : 0);
         EXPECT_EQ(s.toggle_mark(), c.result) << c.text;
-        EXPECT_EQ(s.source_text, c.after) << c.text;
-        EXPECT_EQ(s.display_text, c.text);  // only the source changes
+        EXPECT_EQ(s.source_text(), c.after) << c.text;
+        EXPECT_EQ(s.display_text(), c.text);  // only the source changes
     }
     Subtitle unmarked = make("(*)x");
     unmarked.apply_mark_prefix();
-    EXPECT_EQ(unmarked.source_text, "x");
+    EXPECT_EQ(unmarked.source_text(), "x");
     Subtitle marked = make("(*)x", UNTIMED, 0, SUB_MARKED);
     marked.apply_mark_prefix();
-    EXPECT_EQ(marked.source_text, "(*)x");
+    EXPECT_EQ(marked.source_text(), "(*)x");
+}
+
+TEST(Subtitle, PackedAndOpenHoldTheSame) {
+    Paint bold;
+    bold.position = 2;
+    bold.mask = bold.values = PAINT_BOLD;
+    struct Case {
+        std::string source;
+        std::string display;
+        std::vector<Paint> runs;
+    };
+    const Case cases[] = {
+        {"", "", {}},
+        {"*Ann: hi", "", {}},
+        {"", "shown only", {bold}},
+        {"same text", "same text", {}},
+        {"same text", "same text", {bold, Paint::color_run(4, 2)}},
+        {"(*)#x", "#x", {Paint::color_run(0, 7)}},
+        {std::string("a\0b", 3), std::string("\0", 1), {}},
+        {std::string(5000, 'z'), "z", {bold}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.substr(0, 20));
+        Subtitle s;
+        s.start = 5;
+        s.duration = 6;
+        s.flags = SUB_MARKED;
+        s.open().source_text = c.source;
+        s.open().display_text = c.display;
+        s.open().paints = c.runs;
+        const auto check = [&](const Subtitle& t) {
+            EXPECT_EQ(t.source_text(), c.source);
+            EXPECT_EQ(t.display_text(), c.display);
+            EXPECT_EQ(t.source_text().c_str()[c.source.size()], '\0');
+            EXPECT_EQ(t.display_text().c_str()[c.display.size()], '\0');
+            ASSERT_EQ(t.paints().size(), c.runs.size());
+            for (std::size_t i = 0; i < c.runs.size(); ++i) {
+                EXPECT_EQ(t.paints()[i].position, c.runs[i].position);
+                EXPECT_EQ(t.paints()[i].mask, c.runs[i].mask);
+                EXPECT_EQ(t.paints()[i].values, c.runs[i].values);
+                EXPECT_EQ(t.paints()[i].color, c.runs[i].color);
+            }
+            EXPECT_EQ(t.start, 5);
+            EXPECT_EQ(t.duration, 6);
+            EXPECT_EQ(t.flags, SUB_MARKED);
+        };
+        check(s);
+        const Subtitle copy_of_open(s);
+        EXPECT_FALSE(copy_of_open.is_open()) << "a copy is packed";
+        check(copy_of_open);
+        s.pack();
+        EXPECT_FALSE(s.is_open());
+        check(s);
+        Subtitle copy_of_packed;
+        copy_of_packed = s;
+        check(copy_of_packed);
+        Subtitle moved(std::move(copy_of_packed));
+        check(moved);
+        EXPECT_EQ(s.open().display_text, c.display);
+        check(s);
+        // A change after reopening reaches the views.
+        s.open().display_text += "!";
+        EXPECT_EQ(s.display_text(), c.display + "!");
+        EXPECT_EQ(s.source_text(), c.source);
+    }
+}
+
+TEST(Subtitle, PackedSubtitleChanges) {
+    Subtitle s = make("(*)Hello", 1, 2, SUB_MARKED);
+    s.pack();
+    EXPECT_EQ(s.toggle_mark(), 0);
+    EXPECT_FALSE(s.is_open()) << "a packed subtitle stays packed";
+    EXPECT_EQ(s.source_text(), "Hello");
+    EXPECT_EQ(s.display_text(), "(*)Hello");
+    s.clear();
+    EXPECT_EQ(s.source_text(), "");
+    EXPECT_EQ(s.display_text(), "(*)Hello");
+    EXPECT_EQ(s.duration, 2);
+
+    // Replacing from views of its own texts, open or packed.
+    for (bool packed : {false, true}) {
+        Subtitle r = make("source");
+        r.open().display_text = "display";
+        r.open().paints.push_back(Paint::color_run(1, 3));
+        if (packed) r.pack();
+        r.replace_texts("tagged", r.display_text(), r.paints());
+        EXPECT_FALSE(r.is_open());
+        EXPECT_EQ(r.source_text(), "tagged");
+        EXPECT_EQ(r.display_text(), "display");
+        ASSERT_EQ(r.paints().size(), 1u);
+        EXPECT_EQ(r.paints()[0].color, 3);
+        r.replace_texts(r.source_text(), "", PaintSpan());
+        EXPECT_EQ(r.source_text(), "tagged");
+        EXPECT_EQ(r.display_text(), "");
+        EXPECT_TRUE(r.paints().empty());
+    }
+
+    SubList list = numbered(3);
+    Subtitle* middle = list.at(1);
+    list.shrink_to_fit();
+    for (const Subtitle& t : list) EXPECT_FALSE(t.is_open());
+    EXPECT_EQ(list.at(1), middle) << "packing keeps every subtitle where it is";
+    EXPECT_EQ(texts(list), (std::vector<std::string>{"0", "1", "2"}));
 }
 
 TEST(SubList, IndexAccess) {
@@ -90,10 +193,10 @@ TEST(SubList, IndexAccess) {
     const int order[] = {0, 1, 2, 9, 8, 4, 5, 3, 7, 6, 0, 9, 5, 5, 1};
     for (int i : order) {
         ASSERT_NE(list.at(i), nullptr);
-        EXPECT_EQ(list.at(i)->display_text, std::to_string(i));
+        EXPECT_EQ(list.at(i)->display_text(), std::to_string(i));
     }
     const SubList& view = list;
-    EXPECT_EQ(view.at(3)->display_text, "3");
+    EXPECT_EQ(view.at(3)->display_text(), "3");
     EXPECT_EQ(view.iterator_at(0), view.begin());
 
     SubList empty;
@@ -107,7 +210,7 @@ TEST(SubList, PointersSurviveOtherChanges) {
     list.erase_at(1);
     list.insert_from(0, numbered(2), 0, -1);
     list.append(make("x"));
-    EXPECT_EQ(three->display_text, "3");
+    EXPECT_EQ(three->display_text(), "3");
     EXPECT_EQ(list.at(4), three);
 }
 
@@ -160,12 +263,12 @@ TEST(SubList, IndexFollowsEveryChange) {
         const int probes = static_cast<int>(model.size());
         for (int k = 0; k < 3; ++k) {
             const int i = static_cast<int>(random() % probes);
-            ASSERT_EQ(list.at(i)->display_text, model[static_cast<size_t>(i)]) << step;
+            ASSERT_EQ(list.at(i)->display_text(), model[static_cast<size_t>(i)]) << step;
         }
-        ASSERT_EQ(held->display_text, held_text);
+        ASSERT_EQ(held->display_text(), held_text);
     }
     EXPECT_EQ(texts(list), model);
-    for (int i = 0; i < list.count(); ++i) EXPECT_EQ(list.at(i)->display_text, model[i]);
+    for (int i = 0; i < list.count(); ++i) EXPECT_EQ(list.at(i)->display_text(), model[i]);
 }
 
 TEST(SubList, EraseAndCache) {
@@ -183,7 +286,7 @@ TEST(SubList, EraseAndCache) {
         list.at(c.cached);
         list.erase_at(c.erase);
         EXPECT_EQ(texts(list), c.after);
-        for (int i = 0; i < list.count(); ++i) EXPECT_EQ(list.at(i)->display_text, c.after[i]);
+        for (int i = 0; i < list.count(); ++i) EXPECT_EQ(list.at(i)->display_text(), c.after[i]);
     }
 }
 
@@ -220,7 +323,7 @@ TEST(SubList, InsertFrom) {
         EXPECT_EQ(list.insert_from(c.before, source, c.from, c.to), c.ok);
         EXPECT_EQ(texts(list), c.after);
         for (int i = static_cast<int>(c.after.size()) - 1; i >= 0; --i) {
-            EXPECT_EQ(list.at(i)->display_text, c.after[i]);
+            EXPECT_EQ(list.at(i)->display_text(), c.after[i]);
         }
     }
     SubList self = numbered(2);
@@ -235,14 +338,14 @@ TEST(SubList, CopyAndAssignDropTheCache) {
     SubList b(a);
     EXPECT_EQ(b.flags, LIST_TIMED);
     b.erase_at(0);
-    EXPECT_EQ(b.at(4)->display_text, "5");
+    EXPECT_EQ(b.at(4)->display_text(), "5");
     SubList c = numbered(2);
     c.at(1);
     c = a;
-    EXPECT_EQ(c.at(1)->display_text, "1");
+    EXPECT_EQ(c.at(1)->display_text(), "1");
     EXPECT_EQ(c.count(), 6);
     SubList d = std::move(c);
-    EXPECT_EQ(d.at(5)->display_text, "5");
+    EXPECT_EQ(d.at(5)->display_text(), "5");
     a.clear();
     EXPECT_EQ(a.count(), 0);
     EXPECT_EQ(a.flags, LIST_TIMED);

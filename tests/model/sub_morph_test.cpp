@@ -23,7 +23,7 @@ MorphResult run_chain(const std::string& source) {
     EXPECT_EQ(SubtitleFormats::Morph(list, ParseOptions{FORMAT_TXT, CANDY_OFF}, errors), 0);
     EXPECT_TRUE(errors.empty());
     const Subtitle& s = *list.at(0);
-    return {s.display_text, s.source_text, s.flags};
+    return {s.display_text().str(), s.source_text().str(), s.flags};
 }
 
 TEST(BaseFormat, MarkPrefixCommentsAndTheirEscapes) {
@@ -73,40 +73,40 @@ TEST(BSlashCollapser, HalvesEveryRunOfBackslashes) {
 
 TEST(BSlashCollapser, MovesTheRunsWithTheText) {
     Subtitle s;
-    s.display_text = "a\\\\b\\c";  // a, two backslashes, b, one backslash, c
+    s.open().display_text = "a\\\\b\\c";  // a, two backslashes, b, one backslash, c
     Paint bold;
     bold.position = 3;  // "b"
     bold.mask = bold.values = PAINT_BOLD;
     Paint italic;
     italic.position = 5;  // "c"
     italic.mask = italic.values = PAINT_ITALIC;
-    s.paints = {bold, italic};
+    s.open().paints = {bold, italic};
     ParseErrorList errors;
     BSlashCollapser collapse;
     Subtitle dry = s;
     EXPECT_EQ(collapse.morph(dry, errors, true), 0);
-    EXPECT_EQ(dry.display_text, s.display_text);
+    EXPECT_EQ(dry.display_text(), s.display_text());
     EXPECT_EQ(collapse.morph(s, errors, false), 0);
-    EXPECT_EQ(s.display_text, "a\\bc");
-    ASSERT_EQ(s.paints.size(), 2u);
-    EXPECT_EQ(s.paints[0].position, 2);
-    EXPECT_EQ(s.paints[1].position, 3);
+    EXPECT_EQ(s.display_text(), "a\\bc");
+    ASSERT_EQ(s.paints().size(), 2u);
+    EXPECT_EQ(s.paints()[0].position, 2);
+    EXPECT_EQ(s.paints()[1].position, 3);
 }
 
 TEST(BaseFormat, CutsThePrefixWithTheRuns) {
     Subtitle s;
-    s.source_text = s.display_text = "(*)Hi";
+    s.open().source_text = s.open().display_text = "(*)Hi";
     Paint p;
     p.position = 3;
     p.mask = PAINT_COLOR;
     p.color = 2;
-    s.paints = {p};
+    s.open().paints = {p};
     ParseErrorList errors;
     BaseFormat base;
     EXPECT_EQ(base.morph(s, errors, false), 0);
-    EXPECT_EQ(s.display_text, "Hi");
-    ASSERT_EQ(s.paints.size(), 1u);
-    EXPECT_EQ(s.paints[0].position, 0);
+    EXPECT_EQ(s.display_text(), "Hi");
+    ASSERT_EQ(s.paints().size(), 1u);
+    EXPECT_EQ(s.paints()[0].position, 0);
     SubList none;
     EXPECT_TRUE(base.detect(none, errors));
 }
@@ -154,14 +154,14 @@ TEST(BSlashCollapser, MatchesTheComposedEditOfItsDeletions) {
         normalize_runs(expected_runs, expected_text.size());
 
         Subtitle s;
-        s.display_text = text;
-        s.paints = runs;
+        s.open().display_text = text;
+        s.open().paints = runs;
         ParseErrorList errors;
         BSlashCollapser().morph(s, errors, false);
-        ASSERT_EQ(s.display_text, expected_text) << text;
-        ASSERT_EQ(s.paints.size(), expected_runs.size());
+        ASSERT_EQ(s.display_text(), expected_text) << text;
+        ASSERT_EQ(s.paints().size(), expected_runs.size());
         for (size_t i = 0; i < runs.size(); ++i)
-            ASSERT_EQ(s.paints[i].position, expected_runs[i].position) << text << " run " << i;
+            ASSERT_EQ(s.paints()[i].position, expected_runs[i].position) << text << " run " << i;
     }
 }
 
@@ -171,8 +171,8 @@ public:
     int morph(Subtitle& sub, ParseErrorList&, bool dry) override {
         ++calls;
         dry_calls += dry;
-        seen.push_back(sub.display_text);
-        return sub.source_text == "fail" ? 7 : 0;
+        seen.push_back(sub.display_text().str());
+        return sub.source_text() == "fail" ? 7 : 0;
     }
     int calls = 0;
     int dry_calls = 0;
@@ -181,7 +181,7 @@ public:
 
 TEST(SubMorph, ApplyResetsStopsAtTheFirstFailureAndReturnsIt) {
     SubList list = list_of({"a", "fail", "c"});
-    for (Subtitle& s : list) s.display_text = "old";
+    for (Subtitle& s : list) s.open().display_text = "old";
     ParseErrorList errors;
     CountingMorph m;
     EXPECT_EQ(m.apply(list, errors, true, false), 7);
@@ -191,7 +191,7 @@ TEST(SubMorph, ApplyResetsStopsAtTheFirstFailureAndReturnsIt) {
     CountingMorph r;
     EXPECT_EQ(r.apply(list, errors, false, true), 7);
     EXPECT_EQ(r.seen, (Texts{"a", "fail"}));
-    EXPECT_EQ(list.at(2)->display_text, "old");
+    EXPECT_EQ(list.at(2)->display_text(), "old");
     SubList empty;
     EXPECT_EQ(CountingMorph().apply(empty, errors, false, true), 0);
     SubMorph base;
@@ -241,7 +241,7 @@ TEST(MorphChain, RunningTwiceGivesTheSameResult) {
     auto s = list.begin();
     for (const Subtitle& f : first) {
         EXPECT_EQ(s->flags, f.flags);
-        EXPECT_EQ(s->paints.size(), f.paints.size());
+        EXPECT_EQ(s->paints().size(), f.paints().size());
         ++s;
     }
     EXPECT_EQ(display_texts(list), (Texts{"Hello \\ there", "#comment", "(*)x", "", "ab"}));

@@ -97,7 +97,7 @@ TEST_F(SubtitleDocFiles, RoundTripsAreByteIdenticalInEveryLineEndAndDropTheMark)
         EXPECT_TRUE(doc.text_form.is_utf8);
         const Subtitle* first = doc.subs->at(0);
         ASSERT_TRUE(first);
-        EXPECT_NE(static_cast<unsigned char>(first->source_text[0]), 0xEF);
+        EXPECT_NE(static_cast<unsigned char>(first->source_text()[0]), 0xEF);
 
         const std::string out = dir + "copy_" + c.name;
         ASSERT_EQ(doc.save_file(out.c_str()), c.count);
@@ -124,7 +124,7 @@ TEST_F(SubtitleDocFiles, LoadedFixturesHoldTheirSubtitles) {
     EXPECT_EQ(srt.subs->at(2)->start, UNTIMED);
     EXPECT_EQ(srt.subs->at(4)->start, 3723004);
     EXPECT_EQ(srt.subs->at(4)->duration, 1996);
-    EXPECT_EQ(srt.subs->at(3)->source_text, "");
+    EXPECT_EQ(srt.subs->at(3)->source_text(), "");
 
     SubtitleDoc trailing;
     ASSERT_EQ(trailing.load_file((FIXTURES + "trailing_blank.txt").c_str(), ParseOptions{}), 3);
@@ -231,9 +231,10 @@ TEST_F(SubtitleDocFiles, AParseFailureLeavesTheDocumentEmptyButNamed) {
 std::string describe(const SubList& list) {
     std::string out = "flags " + std::to_string(list.flags) + "\n";
     for (const Subtitle& s : list) {
-        out += "[" + s.source_text + "|" + s.display_text + "|" + std::to_string(s.flags) + " " +
-               std::to_string(s.start) + " " + std::to_string(s.duration);
-        for (const Paint& p : s.paints)
+        out += "[" + s.source_text().str() + "|" + s.display_text().str() + "|" +
+               std::to_string(s.flags) + " " + std::to_string(s.start) + " " +
+               std::to_string(s.duration);
+        for (const Paint& p : s.paints())
             out += " " + std::to_string(p.position) + ":" + std::to_string(p.mask) + "/" +
                    std::to_string(p.color);
         out += "]\n";
@@ -330,7 +331,7 @@ TEST_F(SubtitleDocFiles, SavingForcesTheExtensionByTiming) {
         SubtitleDoc doc;
         doc.subs->flags = c.timed ? LIST_TIMED : 0;
         Subtitle s;
-        s.source_text = "Hi";
+        s.open().source_text = "Hi";
         s.start = 0;
         s.duration = 1000;
         doc.subs->append(s);
@@ -347,7 +348,7 @@ TEST_F(SubtitleDocFiles, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
     write_bytes(target, "old content\n");
     SubtitleDoc doc;
     doc.subs->append(Subtitle());
-    doc.subs->at(0)->source_text = std::string(100000, 'x');
+    doc.subs->at(0)->open().source_text = std::string(100000, 'x');
     ASSERT_TRUE(doc.has_unsaved_changes());
 
     // A short write: the file size limit stops the write half-way. Its signal would end the
@@ -441,8 +442,9 @@ TEST_F(SubtitleDocFiles, SavedInPiecesAsIfWhole) {
             doc.subs->flags = timed ? LIST_TIMED : 0;
             for (int i = 0; i < 6000; ++i) {
                 Subtitle s;
-                s.source_text = (i % 7 == 3) ? "" : "Příliš žluťoučký kůň " + std::to_string(i);
-                if (i % 5 == 0) s.source_text += "\núpěl ďábelské ódy";
+                s.open().source_text =
+                    (i % 7 == 3) ? "" : "Příliš žluťoučký kůň " + std::to_string(i);
+                if (i % 5 == 0) s.open().source_text += "\núpěl ďábelské ódy";
                 s.start = i * 1000;
                 s.duration = 500;
                 doc.subs->append(s);
@@ -490,7 +492,7 @@ TEST_F(SubtitleDocFiles, EmptySubtitlesAtTheEndSurviveSaveAndReload) {
         SubtitleDoc doc;
         for (const std::string& t : subs) {
             Subtitle s;
-            s.source_text = t;
+            s.open().source_text = t;
             doc.subs->append(s);
         }
         const std::string path = dir + "blank.txt";
@@ -517,17 +519,17 @@ TEST(SubtitleDoc, HashFollowsTheSavedForm) {
     ASSERT_EQ(
         doc.set_from_utf8("\xef\xbb\xbfHello\n\nWorld\n", "talk.txt", ParseOptions{FORMAT_TXT, 0}),
         2);
-    EXPECT_EQ(doc.subs->at(0)->source_text, "Hello");
+    EXPECT_EQ(doc.subs->at(0)->source_text(), "Hello");
     EXPECT_EQ(doc.file_name, "talk.txt");
     EXPECT_FALSE(doc.has_unsaved_changes());
     Subtitle* first = doc.subs->at(0);
     first->toggle_mark();
-    EXPECT_EQ(first->source_text, "(*)Hello");
+    EXPECT_EQ(first->source_text(), "(*)Hello");
     EXPECT_TRUE(doc.has_unsaved_changes());
     first->toggle_mark();
     EXPECT_FALSE(doc.has_unsaved_changes());
-    first->display_text = "changed on screen only";
-    first->paints.push_back(Paint());
+    first->open().display_text = "changed on screen only";
+    first->open().paints.push_back(Paint());
     EXPECT_FALSE(doc.has_unsaved_changes());
 
     doc.set_file_name(nullptr);
@@ -597,7 +599,7 @@ TEST(SubtitleDoc, DocumentHashIsThatOfTheSavedText) {
         const int count = static_cast<int>(random() % 3000);
         for (int k = 0; k < count; ++k) {
             Subtitle s;
-            s.source_text = pieces[random() % 5];
+            s.open().source_text = pieces[random() % 5];
             if (random() % 4 == 0) {
                 s.start = UNTIMED;
             } else {
@@ -617,7 +619,7 @@ TEST(SubtitleDoc, DocumentHashIsThatOfTheSavedText) {
     SubtitleDoc bad;
     bad.subs->flags = LIST_TIMED;
     Subtitle s;
-    s.source_text = "A";
+    s.open().source_text = "A";
     s.start = 0;
     s.duration = 1;
     bad.subs->append(s);

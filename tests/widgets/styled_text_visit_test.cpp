@@ -38,8 +38,8 @@ public:
 };
 
 // Walks every line of a text the way the batch conversion does.
-std::string walk(const std::string& text, const std::vector<Paint>& runs, Paint& carried,
-                 RainbowConverter& sink, std::string* out) {
+std::string walk(const std::string& text, PaintSpan runs, Paint& carried, RainbowConverter& sink,
+                 std::string* out) {
     sink.clear();
     sink.newline();
     const char* line = text.c_str();
@@ -105,7 +105,7 @@ TEST(StyledTextVisit, StyleLookupAndDefaults) {
     EXPECT_EQ(s.mask, 0x1f);
     EXPECT_EQ(s.values, PAINT_BOLD);
     EXPECT_EQ(s.color, 255);  // a colour comes only from a run
-    s = text_style_at({run(0, 2, 2), run(3, 16, 16, 4), run(4, 0, 2)}, 3, no_style());
+    s = text_style_at(PaintList{run(0, 2, 2), run(3, 16, 16, 4), run(4, 0, 2)}, 3, no_style());
     EXPECT_EQ(s.mask, 2 | 16);
     EXPECT_EQ(s.values, 2 | 16);
     EXPECT_EQ(s.color, 4);
@@ -155,7 +155,7 @@ std::vector<std::string> convert(SubList& list, SrtTagsRC& rc) {
     Paint carried = no_style();
     for (Subtitle& sub : list) {
         if (sub.flags & SUB_COMMENT) continue;
-        walk(sub.display_text, sub.paints, carried, rc, nullptr);
+        walk(sub.display_text().str(), sub.paints(), carried, rc, nullptr);
         out.push_back(rc.output);
     }
     return out;
@@ -198,12 +198,12 @@ TEST(StyledTextVisit, TagsReadBackTheSame) {
         ASSERT_EQ(back.count(), 1);
         const Subtitle& a = *original.at(0);
         const Subtitle& b = *back.at(0);
-        ASSERT_EQ(b.display_text, a.display_text) << tags[0];
-        for (std::size_t i = 0; i < a.display_text.size(); ++i) {
-            if (a.display_text[i] == '\n') continue;
+        ASSERT_EQ(b.display_text(), a.display_text()) << tags[0];
+        for (std::size_t i = 0; i < a.display_text().size(); ++i) {
+            if (a.display_text()[i] == '\n') continue;
             SCOPED_TRACE(i);
-            const Paint sa = text_style_at(a.paints, static_cast<std::int32_t>(i), no_style());
-            const Paint sb = text_style_at(b.paints, static_cast<std::int32_t>(i), no_style());
+            const Paint sa = text_style_at(a.paints(), static_cast<std::int32_t>(i), no_style());
+            const Paint sb = text_style_at(b.paints(), static_cast<std::int32_t>(i), no_style());
             EXPECT_EQ(sa.values & sa.mask & 15, sb.values & sb.mask & 15);
             const int ca = (sa.mask & PAINT_COLOR) ? sa.color : 255;
             const int cb = (sb.mask & PAINT_COLOR) ? sb.color : 255;

@@ -170,9 +170,9 @@ Paint run(int position, int values, int mask, int color = PAINT_DEFAULT_COLOR) {
 
 Subtitle sub(const char* source, const char* display, PaintList paints, std::uint32_t flags = 0) {
     Subtitle s;
-    s.source_text = source;
-    s.display_text = display;
-    s.paints = std::move(paints);
+    s.open().source_text = source;
+    s.open().display_text = display;
+    s.open().paints = std::move(paints);
     s.flags = flags;
     return s;
 }
@@ -208,7 +208,7 @@ TEST(CommandLine, MarksBecomeTagsEachSubtitleOnItsOwn) {
         "<u><s><strike></u></s>",
     };
     ASSERT_EQ(list.count(), 6);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(list.at(i)->source_text, want[i]) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(list.at(i)->source_text(), want[i]) << i;
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(HeartDoc, OpeningSeveralFilesWithOneMissing) {
     h.open_files({a, missing, b});
     ASSERT_NE(h.doc, old);
     ASSERT_EQ(h.doc->subs->count(), 2);
-    const std::string& first = h.doc->subs->at(0)->source_text;
+    const std::string first = h.doc->subs->at(0)->source_text().str();
     EXPECT_NE(first.find("One"), std::string::npos);
     EXPECT_NE(first.find("Jedna"), std::string::npos) << "one part per file";
     EXPECT_EQ(h.cursor, 0);
@@ -227,7 +227,7 @@ TEST_F(HeartDoc, UnreadableReceivedFileIsDroppedAndLogged) {
 TEST_F(HeartDoc, FailedSaveIsReportedAndKeepsTheName) {
     const std::string dir = out_dir("failed-save");
     h.doc->set_from_utf8("One\n", "kept.txt", ParseOptions{FORMAT_TXT, CANDY_OFF});
-    h.doc->subs->at(0)->source_text = "changed";
+    h.doc->subs->at(0)->open().source_text = "changed";
     hooks.save_ok = true;
     // A file where the folder should be: nothing can be written below it.
     hooks.save_path = write(dir + "/blocker", "x") + "/name.txt";
@@ -262,8 +262,8 @@ TEST_F(HeartDoc, EditingOneSubtitle) {
     ASSERT_EQ(h.doc->subs->count(), 4);
     const Subtitle* a = h.doc->subs->at(0);
     const Subtitle* b = h.doc->subs->at(1);
-    EXPECT_EQ(a->display_text, "aaa");
-    EXPECT_EQ(b->display_text, "aaaaaaa");
+    EXPECT_EQ(a->display_text(), "aaa");
+    EXPECT_EQ(b->display_text(), "aaaaaaa");
     EXPECT_EQ(a->start, 10000);
     EXPECT_EQ(a->start + a->duration, b->start);
     EXPECT_EQ(b->start + b->duration, 20000);
@@ -274,7 +274,7 @@ TEST_F(HeartDoc, EditingOneSubtitle) {
     hooks.editor = "";
     h.clicked_edit_use();
     ASSERT_EQ(h.doc->subs->count(), 3);
-    EXPECT_EQ(h.doc->subs->at(2)->display_text, "third");
+    EXPECT_EQ(h.doc->subs->at(2)->display_text(), "third");
 
     // Editing the shown subtitle re-shows and sends it.
     h.show_subtitle(2, "", false);
@@ -284,7 +284,7 @@ TEST_F(HeartDoc, EditingOneSubtitle) {
     h.clicked_edit_use();
     ASSERT_EQ(hooks.net.size(), 1u);
     EXPECT_EQ(hooks.net[0].index, 2);
-    EXPECT_EQ(hooks.net[0].text, h.doc->subs->at(2)->display_text);
+    EXPECT_EQ(hooks.net[0].text, h.doc->subs->at(2)->display_text());
     EXPECT_NE(hooks.net[0].text.find("new third"), std::string::npos);
 
     // A subtitle that went away meanwhile: nothing changes, the editor closes.

@@ -184,11 +184,11 @@ TEST_F(HeartShow, EmptyDocument) {
 TEST_F(HeartShow, MarkingTheShownOrJustHiddenSubtitle) {
     h.show_next();  // "One"
     EXPECT_EQ(h.toggle_mark_displayed(), 1);
-    EXPECT_EQ(h.doc->subs->at(0)->source_text, "(*)One");
+    EXPECT_EQ(h.doc->subs->at(0)->source_text(), "(*)One");
     EXPECT_EQ(hooks.indicator.back(), true);
     h.toggle_hide();
     EXPECT_EQ(h.toggle_mark_displayed(), 0) << "just hidden: still the target";
-    EXPECT_EQ(h.doc->subs->at(0)->source_text, "One");
+    EXPECT_EQ(h.doc->subs->at(0)->source_text(), "One");
     h.move_cursor(1);
     EXPECT_EQ(h.toggle_mark_displayed(), -1) << "the cursor moved since";
     EXPECT_FALSE(h.doc->subs->at(0)->is_marked());
@@ -275,12 +275,12 @@ TEST_F(HeartShow, PlayerShowsAndAdvances) {
 
 TEST_F(HeartShow, BillboardKeepsTheLastTextAndRuns) {
     load("*Anna speaks\n\nplain\n", false);
-    h.doc->subs->at(0)->paints.push_back(Paint{});
+    h.doc->subs->at(0)->open().paints.push_back(Paint{});
     hooks.billboard_open = false;
     h.show_next();
     EXPECT_TRUE(hooks.billboard.empty()) << "no window, nothing handed over";
-    EXPECT_EQ(h.billboard_text, h.doc->subs->at(0)->display_text);
-    EXPECT_EQ(h.billboard_runs.size(), h.doc->subs->at(0)->paints.size());
+    EXPECT_EQ(h.billboard_text, h.doc->subs->at(0)->display_text());
+    EXPECT_EQ(h.billboard_runs.size(), h.doc->subs->at(0)->paints().size());
     EXPECT_FALSE(h.billboard_runs.empty());
     h.show_subtitle(-1, "free", false);
     EXPECT_EQ(h.billboard_text, "free");

@@ -250,7 +250,7 @@ TEST(HeartWindows, OnlyTheQuitAnswerQuits) {
         r.parts.billboard_open = true;
         if (c.unsaved) {
             r.h.doc->set_from_utf8("a\n", "x.txt", ParseOptions{FORMAT_TXT, CANDY_OFF});
-            r.h.doc->subs->at(0)->source_text = "changed";
+            r.h.doc->subs->at(0)->open().source_text = "changed";
         }
         r.question.answers = {c.answer};
         r.h.ask_quit();

@@ -170,7 +170,7 @@ TEST_F(FilePanelTest, ButtonsReachTheirControllerOperations) {
     click_on(p->open);
     EXPECT_EQ(parts.choose_calls, 1);
     ASSERT_EQ(h.doc->subs->count(), 1);
-    EXPECT_EQ(h.doc->subs->at(0)->source_text, "Keep");
+    EXPECT_EQ(h.doc->subs->at(0)->source_text(), "Keep");
     EXPECT_EQ(parts.uploads, 1);
     click_on(p->save);
     EXPECT_EQ(parts.save_calls, 1);

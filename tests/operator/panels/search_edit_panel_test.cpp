@@ -147,8 +147,8 @@ TEST_F(SearchEditTest, UseAppliesTheEditAndCancelLeavesTheSubtitle) {
     p->editor->value("Gamma one\n\nGamma two");
     click_on(p->use);
     ASSERT_EQ(h.doc->subs->count(), 6) << "an empty line splits the subtitle";
-    EXPECT_EQ(h.doc->subs->at(2)->source_text, "Gamma one");
-    EXPECT_EQ(h.doc->subs->at(3)->source_text, "Gamma two");
+    EXPECT_EQ(h.doc->subs->at(2)->source_text(), "Gamma one");
+    EXPECT_EQ(h.doc->subs->at(3)->source_text(), "Gamma two");
     EXPECT_STREQ(p->editor->value(), "");
     EXPECT_EQ(h.edit_index, -1);
     EXPECT_FALSE(parts.edit_mode);
@@ -156,7 +156,7 @@ TEST_F(SearchEditTest, UseAppliesTheEditAndCancelLeavesTheSubtitle) {
     h.edit_subtitle(0);
     p->editor->value("changed");
     click_on(p->cancel);
-    EXPECT_EQ(h.doc->subs->at(0)->source_text, "Alpha");
+    EXPECT_EQ(h.doc->subs->at(0)->source_text(), "Alpha");
     EXPECT_STREQ(p->editor->value(), "");
     EXPECT_EQ(h.edit_index, -1);
     EXPECT_FALSE(parts.edit_mode);

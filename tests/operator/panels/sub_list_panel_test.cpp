@@ -38,7 +38,7 @@ SubList numbered_list(int n) {
     SubList l;
     for (int i = 0; i < n; ++i) {
         Subtitle s;
-        s.source_text = s.display_text = "line " + std::to_string(i + 1);
+        s.open().source_text = s.open().display_text = "line " + std::to_string(i + 1);
         l.append(s);
     }
     return l;
@@ -155,7 +155,7 @@ TEST_F(ListViewTest, RowsAreCreatedWhenNeededAndReusedAfterwards) {
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(made[i]->index, i);
         EXPECT_EQ(made[i]->number, std::to_string(i + 1));
-        EXPECT_EQ(made[i]->subtitle.display_text, "line " + std::to_string(i + 1));
+        EXPECT_EQ(made[i]->subtitle.display_text(), "line " + std::to_string(i + 1));
         EXPECT_EQ(made[i]->parent(), view);
         EXPECT_EQ(made[i]->w(), 390);  // the scrollbar keeps its strip
     }
@@ -166,13 +166,13 @@ TEST_F(ListViewTest, RowsAreCreatedWhenNeededAndReusedAfterwards) {
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(made[i]->index, 10 + i);
         EXPECT_EQ(made[i]->number, std::to_string(11 + i));
-        EXPECT_EQ(made[i]->subtitle.display_text, "line " + std::to_string(11 + i));
+        EXPECT_EQ(made[i]->subtitle.display_text(), "line " + std::to_string(11 + i));
     }
     // Rows hold copies: a changed document shows only after the next layout.
-    l.at(10)->display_text = "changed";
-    EXPECT_EQ(made[0]->subtitle.display_text, "line 11");
+    l.at(10)->open().display_text = "changed";
+    EXPECT_EQ(made[0]->subtitle.display_text(), "line 11");
     view->relayout();
-    EXPECT_EQ(made[0]->subtitle.display_text, "changed");
+    EXPECT_EQ(made[0]->subtitle.display_text(), "changed");
     // A taller panel makes more rows and keeps the old ones in front.
     view->resize(0, 0, 400, 400);
     const int more = view->rows_shown;
@@ -213,7 +213,7 @@ TEST_F(ListViewTest, AnEmptySubtitleIsOneLineHigh) {
     open(400, 300);
     SubList l;
     Subtitle a, empty;
-    a.display_text = "A";
+    a.open().display_text = "A";
     l.append(a);
     l.append(empty);
     show_list(&l);

@@ -13,7 +13,7 @@
 // Timed subtitle: start and duration in ms.
 inline Subtitle timed_sub(const char* text, int start, int duration) {
     Subtitle s;
-    s.source_text = s.display_text = text;
+    s.open().source_text = s.open().display_text = text;
     s.start = start;
     s.duration = duration;
     return s;
@@ -21,7 +21,7 @@ inline Subtitle timed_sub(const char* text, int start, int duration) {
 
 inline Subtitle untimed_sub(const char* text) {
     Subtitle s;
-    s.source_text = s.display_text = text;
+    s.open().source_text = s.open().display_text = text;
     return s;
 }
 

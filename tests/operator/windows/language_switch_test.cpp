@@ -68,7 +68,7 @@ TEST(LanguageSwitch, RebuildShowsCzechAndKeepsTheShow) {
     EXPECT_TRUE(options->visible()) << "the switch is shown again";
     EXPECT_TRUE(dash_of(*main)->panel(DashSlot::BILLBOARD)->visible());
     ASSERT_EQ(h.doc->subs->count(), 3) << "the document is kept";
-    EXPECT_EQ(h.doc->subs->at(1)->source_text, "Two");
+    EXPECT_EQ(h.doc->subs->at(1)->source_text(), "Two");
     EXPECT_EQ(h.cursor, 2) << "the cursor is kept";
     EXPECT_EQ(h.shown, -2) << "what was shown is hidden";
     // The show goes on where it was.

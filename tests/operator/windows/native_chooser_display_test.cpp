@@ -106,7 +106,7 @@ TEST(NativeChooserDisplay, OpenDialogHasItsTitleAndFiltersAndCancelKeepsTheDocum
         EXPECT_TRUE(seen.cancelled) << "its Cancel button closes it";
         EXPECT_EQ(h.doc, before) << "cancelling keeps the document";
         ASSERT_EQ(h.doc->subs->count(), 2);
-        EXPECT_EQ(h.doc->subs->at(1)->source_text, "Two");
+        EXPECT_EQ(h.doc->subs->at(1)->source_text(), "Two");
         EXPECT_EQ(h.doc->file_name, "kept.txt");
     }
     h.leave(static_cast<const ChooserPart*>(&chooser));

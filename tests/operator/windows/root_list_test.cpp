@@ -100,7 +100,7 @@ TEST_F(ListJoinTest, RowClicksMarkShowAndEdit) {
     EXPECT_EQ(h.shown, 2);
     EXPECT_EQ(h.cursor, 3);
     EXPECT_EQ(list->first_index, 3);
-    EXPECT_EQ(title(), h.doc->subs->at(2)->display_text);
+    EXPECT_EQ(title(), h.doc->subs->at(2)->display_text());
     // The first row (now subtitle 4) is edited with a right click.
     push_row(0, FL_RIGHT_MOUSE);
     EXPECT_EQ(h.edit_index, 3);
