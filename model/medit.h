@@ -99,8 +99,6 @@ public:
     void clear();
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
-    // Room for this many edits, so that a long scan does not regrow its list.
-    void reserve(std::size_t count) { entries_.reserve(count); }
     // Gives up the room of a scan far larger than usual.
     void release_if_larger(std::size_t count);
 

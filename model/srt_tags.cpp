@@ -5,20 +5,54 @@
 #include <algorithm>
 #include <boost/regex.hpp>
 #include <cstdlib>
+#include <cstring>
 
 #include "model/debug_log.h"
 #include "model/subtitle.h"
 
 namespace {
 
-// Whole tag names only: a one-letter tag must close right after its letter and "font" must
-// be followed by its attributes or the ">", so <br>, <span> or <img> stay text. The
-// backslashes in front of a tag are counted by hand: inside the pattern a long run of them
-// would make every search quadratic.
-const boost::regex& tag_pattern() {
-    static const boost::regex re(R"re(<(/)?([ibsu](?=>)|font(?=[\s>]))([^>]*)>)re",
-                                 boost::regex::perl);
-    return re;
+// A tag found in a text: <(/)?([ibsu](?=>)|font(?=[\s>]))([^>]*)> in the terms of a regular
+// expression. Whole tag names only: a one-letter tag must close right after its letter and
+// "font" must be followed by its attributes or the ">", so <br>, <span> or <img> stay text.
+struct TagMatch {
+    const char* start;       // the "<"
+    const char* stop;        // behind the ">"
+    bool closing;            // "</"
+    char letter;             // i, b, s, u, or f for font
+    const char* attributes;  // what follows "font" up to the ">" (empty for the others)
+};
+
+// Blanks as the pattern language's \s knows them in the classic locale.
+bool is_pattern_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The leftmost tag in [from, end), looked for by hand: a search with the pattern would cost
+// far more than the scan, and the backslashes in front of a tag are counted by the caller
+// (inside the pattern a long run of them would make every search quadratic).
+bool find_tag(const char* from, const char* end, TagMatch& m) {
+    for (const char* lt = from; lt < end; ++lt) {
+        lt = static_cast<const char*>(std::memchr(lt, '<', static_cast<std::size_t>(end - lt)));
+        if (!lt) return false;
+        const char* q = lt + 1;
+        const bool closing = q < end && *q == '/';
+        if (closing) ++q;
+        if (q + 1 < end && q[1] == '>' && (*q == 'i' || *q == 'b' || *q == 's' || *q == 'u')) {
+            m = {lt, q + 2, closing, *q, q + 1};
+            return true;
+        }
+        if (end - q > 4 && std::memcmp(q, "font", 4) == 0 &&
+            (q[4] == '>' || is_pattern_space(q[4]))) {
+            const char* gt = static_cast<const char*>(
+                std::memchr(q + 4, '>', static_cast<std::size_t>(end - q - 4)));
+            if (gt) {
+                m = {lt, gt + 1, closing, 'f', q + 4};
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 const boost::regex& color_pattern() {
@@ -245,38 +279,31 @@ bool SrtTagSyntax::parse(const std::string& text, const std::vector<Paint>& exis
     std::int32_t made_color = PAINT_DEFAULT_COLOR;
     std::int32_t made_color_at = 0;
 
-    const auto begin = text.begin();
+    const char* const base = text.data();
     // No tag reaches past the last ">".
     const std::size_t last_close = text.rfind('>');
-    const auto end = last_close == std::string::npos
-                         ? begin
-                         : begin + static_cast<std::ptrdiff_t>(last_close + 1);
-    auto p = begin;
-    boost::smatch m;
-    while (p != end) {
-        try {
-            if (!boost::regex_search(p, end, m, tag_pattern())) break;
-        } catch (const std::exception& e) {
-            // The rest of the text stays as it is.
-            debug_log("SrtTagSyntax::parse", DBG_COLOR, "Tags not understood: %s\n", e.what());
-            break;
-        }
+    const char* const stop = last_close == std::string::npos ? base : base + last_close + 1;
+    const char* p = base;
+    TagMatch m;
+    while (p != stop) {
+        if (!find_tag(p, stop, m)) break;
         // Backslashes in front of the tag, from where this search started.
-        auto b = m[0].first;
+        const char* b = m.start;
         while (b != p && *(b - 1) == '\\') --b;
-        const std::ptrdiff_t k = m[0].first - b;
+        const std::ptrdiff_t k = m.start - b;
         if (k % 2 == 1) {
             // An escaped tag stays text; its escaping backslash goes.
-            edits.add(static_cast<std::int32_t>(m[0].first - begin) - 1, 1);
-            p = m[0].second;
+            edits.add(static_cast<std::int32_t>(m.start - base) - 1, 1);
+            p = m.stop;
             continue;
         }
         // An even run stays for the collapser and the tag takes effect.
-        const std::int32_t t = static_cast<std::int32_t>(m[0].first - begin);
-        const std::int32_t length = static_cast<std::int32_t>(m[0].length());
-        const bool closing = m[1].matched;
-        const char letter = *m[2].first;
-        const bool font = m[2].length() > 1;
+        const std::int32_t t = static_cast<std::int32_t>(m.start - base);
+        const std::int32_t length = static_cast<std::int32_t>(m.stop - m.start);
+        const bool closing = m.closing;
+        const char letter = m.letter;
+        const bool font = letter == 'f';
+        const std::string attributes = font ? std::string(m.attributes, m.stop - 1) : std::string();
 
         // Runs that fall inside the removed tag take effect where the tag stood.
         for (; passed < runs.size() && runs[passed].position < t + length; ++passed) {
@@ -311,7 +338,7 @@ bool SrtTagSyntax::parse(const std::string& text, const std::vector<Paint>& exis
             have_run = true;
         } else if (!closing) {
             std::int32_t color = 0;
-            if (parse_font_color(m[3].str(), color)) {
+            if (parse_font_color(attributes, color)) {
                 run = make_run(t, PAINT_COLOR, PAINT_COLOR, color);
                 have_run = true;
                 // The nearest colour run before this one: a made run lies behind every
@@ -326,7 +353,7 @@ bool SrtTagSyntax::parse(const std::string& text, const std::vector<Paint>& exis
                 open_fonts.push_back(made.size());
             } else {
                 debug_log("SrtTagSyntax::parse", DBG_COLOR, "Bad or no font color: %s!\n",
-                          m[3].str().c_str());
+                          attributes.c_str());
             }
         } else if (!return_colors.empty()) {
             run = make_run(t, PAINT_COLOR, PAINT_COLOR, return_colors.back());
@@ -344,12 +371,11 @@ bool SrtTagSyntax::parse(const std::string& text, const std::vector<Paint>& exis
             }
         }
         edits.add(t, length);
-        p = m[0].second;
+        p = m.stop;
     }
     if (!made.empty()) {
-        // The existing runs first where positions are equal.
-        // Merged from the back into the room behind the existing runs; a made run goes behind
-        // the existing runs at its position.
+        // Merged from the back into room behind the existing runs, which come first where
+        // positions are equal.
         std::size_t i = runs.size(), j = made.size();
         runs.resize(i + j);
         for (std::size_t k = i + j; j > 0;) {

@@ -46,6 +46,18 @@ std::string random_tagged_text(Random& rnd, int pieces) {
         "<fontx>",
         "<font color=\"Blue\">",
         "*",
+        // What may or may not follow "font" in a tag, and tags cut short.
+        "<font\t",
+        "<font\v",
+        "<font\f",
+        "<font\r",
+        "<font\x85",
+        "<font\xa0",
+        "<font",
+        "font>",
+        "<s",
+        "/",
+        "color=lime>",
     };
     std::string text;
     for (int i = 0; i < pieces; ++i) text += kPieces[rnd.next(sizeof kPieces / sizeof *kPieces)];
