@@ -1,6 +1,8 @@
 // Arbitrary bytes through the whole subtitle-file path: text form, format guess, both
 // readers, the chain and both writers. A text that parses must write and read back as the
-// same subtitles.
+// same subtitles, and the bytes read piece by piece as a load reads them must give what the
+// whole bytes give.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "model/subtitle_doc.h"
 #include "model/subtitle_formats.h"
 #include "model/text_file_format.h"
+#include "model/text_sink.h"
 
 namespace {
 
@@ -48,6 +51,52 @@ void round_trip(const std::string& text, SubtitleFileFormat format, CandyMode ca
     check_same(list, again, format == FORMAT_SRT);
 }
 
+// The file's bytes as a load takes them, decoded and parsed piece by piece (pieces of
+// `step` bytes), against the whole bytes decoded and parsed at once: the same subtitles,
+// times, runs, flags, code and content hash.
+void pieces_as_whole(const char* bytes, std::size_t size, std::size_t step, CandyMode candy) {
+    TextFileFormat whole_form;
+    std::string text;
+    const bool decoded = decode_text_file(bytes, size, whole_form, text) == ERR_OK;
+    const bool plain = decoded && whole_form.is_utf8;
+    SubList pieces;
+    std::string arrived;
+    TextFileDecoder decoder(arrived);
+    ContentHasher hasher;
+    const ParseOptions options{FORMAT_GUESS, candy};
+    SubtitleFormats::PieceParser parser(pieces, options, true, &hasher);
+    for (std::size_t at = 0; at < size && !decoder.failed(); at += step) {
+        decoder.put(bytes + at, std::min(step, size - at));
+        if (!decoder.failed()) parser.take(arrived, false);
+    }
+    TextFileFormat form;
+    check(decoder.finish(form) == plain, "decoder refusal");
+    if (!plain) return;
+    check(form.newline == whole_form.newline && form.plain_newlines == whole_form.plain_newlines,
+          "line-end form");
+    parser.take(arrived, true);
+    const ErrorCode code = parser.finish();
+    SubList whole;
+    const ErrorCode whole_code =
+        SubtitleFormats::Parse(text.c_str() + utf8_bom_length(text.c_str()), whole, options);
+    check(code == whole_code, "parse code");
+    if (code != ERR_OK) return;
+    whole.cap_overlaps();
+    check(pieces.flags == whole.flags, "list flags");
+    check_same(pieces, whole, true);
+    auto j = whole.begin();
+    for (const Subtitle& s : pieces) {
+        check(s.paints().size() == j->paints().size(), "runs");
+        ++j;
+    }
+    unsigned char kept[4], expected[4] = {0, 0, 0, 0};
+    if (parser.saved_form_hash(kept)) {
+        std::string saved;
+        if (serialize_subtitles(whole, saved) > 0) content_hash(saved, expected);
+        check(std::memcmp(kept, expected, 4) == 0, "content hash");
+    }
+}
+
 }  // namespace
 
 // Inputs of tens of kilobytes make many diagnostic lines; writing them would take the time
@@ -65,6 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string raw(bytes, strnlen(bytes, size));
     round_trip(raw, FORMAT_TXT, candy);
     round_trip(raw, FORMAT_SRT, candy);
+
+    pieces_as_whole(bytes, size, 1 + (size > 1 ? data[1] % 97 : 0), candy);
 
     TextFileFormat form;
     std::string text;
