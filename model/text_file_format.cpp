@@ -232,6 +232,8 @@ std::size_t utf8_sequence_length(unsigned char lead) {
     return 0;
 }
 
+constexpr bool LITTLE_ENDIAN_WORDS = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 // Room for a normalised piece, written a word at a time.
 constexpr std::size_t DECODE_PIECE = 16 * 1024;
 
@@ -314,8 +316,14 @@ void TextFileDecoder::put_normalized(const char* bytes, std::size_t length) {
             uint64_t word;
             std::memcpy(&word, p, 8);
             const uint64_t x = word ^ CRS;
-            if ((x - ONES) & ~x & HIGHS) break;
-            std::memcpy(out + o + (p - run), p, 8);
+            const uint64_t found = (x - ONES) & ~x & HIGHS;
+            std::memcpy(out + o + (p - run), p, 8);  // the bytes behind a "\r" are not kept
+            if (found) {
+                // On a little-endian machine the lowest marked byte is the first "\r"; elsewhere
+                // the bytes up to it are taken one by one below.
+                if (LITTLE_ENDIAN_WORDS) p += __builtin_ctzll(found) / 8;
+                break;
+            }
             p += 8;
         }
         while (p < end && *p != '\r') {
