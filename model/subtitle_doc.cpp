@@ -532,9 +532,6 @@ ErrorCode read_subtitle_list(const char* path, SubList& list, const ParseOptions
         if (!decoder.failed() && got == 0) return ERR_FILE_READ;
         if (decoder.finish(form)) {
             parser.take(text, true);
-            // The text's room and the read buffer go before the chain runs.
-            std::string().swap(text);
-            piece.reset();
             parse = parser.finish();
             hashed = parse == ERR_OK && parser.saved_form_hash(hash);
             return ERR_OK;
