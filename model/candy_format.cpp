@@ -1,6 +1,7 @@
 #include "model/candy_format.h"
 
 #include <algorithm>
+#include <string>
 
 #include "model/candy_parse.h"
 #include "model/run_fixup.h"
@@ -25,8 +26,16 @@ int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     // The parser's room is reused from subtitle to subtitle; the subtitle gets a copy of the
     // runs of exactly their size.
     CandyParser& parser = chain_candy_parser();
-    SubtitleTexts& texts = sub.open();
-    parser.parse(texts.display_text, carried_color, !dry);
+    // A dry walk leaves the subtitle packed and parses a copy in room kept for the thread.
+    thread_local std::string dry_text;
+    SubtitleTexts* texts = nullptr;
+    if (dry) {
+        dry_text = sub.display_text();
+        parser.parse(dry_text, carried_color, false);
+    } else {
+        texts = &sub.open();
+        parser.parse(texts->display_text, carried_color, true);
+    }
     CandyParseContext& r = parser.context();
     if (detecting) {
         subtitle_count += 1;
@@ -41,13 +50,14 @@ int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
         }
     }
     carried_color = r.current_color;
-    if (!dry) {
+    if (texts) {
         r.edits.shift_paints(r.runs);
-        r.edits.apply(texts.display_text);
-        normalize_runs(r.runs, texts.display_text.size());
-        texts.paints.assign(r.runs.begin(), r.runs.end());
+        r.edits.apply(texts->display_text);
+        normalize_runs(r.runs, texts->display_text.size());
+        texts->paints.assign(r.runs.begin(), r.runs.end());
     }
     parser.release_room_above(kKeptRoom);
+    if (dry_text.capacity() > kKeptRoom) std::string().swap(dry_text);
     return 0;
 }
 

@@ -176,7 +176,7 @@ struct Appender {
     void operator()(std::string text) {
         if (hasher) writer.put(*hasher, text.data(), text.size());
         Subtitle sub;
-        sub.open().source_text = std::move(text);
+        sub.replace_texts(text, std::string_view(), PaintSpan());
         list.append(std::move(sub));
     }
 };

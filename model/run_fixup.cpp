@@ -19,7 +19,7 @@ bool normalize_runs(std::vector<Paint>& runs, std::size_t length) {
     return changed;
 }
 
-bool runs_in_order(const std::vector<Paint>& runs, std::size_t length) {
+bool runs_in_order(PaintSpan runs, std::size_t length) {
     std::int64_t previous = 0;
     for (const Paint& run : runs) {
         if (run.position < previous ||

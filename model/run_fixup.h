@@ -12,4 +12,4 @@
 bool normalize_runs(std::vector<Paint>& runs, std::size_t length);
 
 // True when every run lies inside [0, length] in non-decreasing order.
-bool runs_in_order(const std::vector<Paint>& runs, std::size_t length);
+bool runs_in_order(PaintSpan runs, std::size_t length);

@@ -73,7 +73,10 @@ ErrorCode read_srt(const char* text, ParseErrorList& errors, SubList& list, int 
             progress.held_duration = duration;
         }
         Subtitle sub;
-        if (text_begin) sub.open().source_text.assign(text_begin, text_end);
+        if (text_begin) {
+            sub.replace_texts(std::string_view(text_begin, text_end - text_begin),
+                              std::string_view(), PaintSpan());
+        }
         sub.start = start;
         sub.duration = duration;
         list.append(std::move(sub));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,12 +19,10 @@ int SubMorph::morph(Subtitle&, ParseErrorList&, bool) {
 int SubMorph::apply(SubList& list, ParseErrorList& errors, bool dry, bool reset) {
     int result = 0;
     for (Subtitle& sub : list) {
-        if (reset) {
-            SubtitleTexts& texts = sub.open();
-            texts.display_text = texts.source_text;
-            texts.paints.clear();
-        }
+        if (reset) sub.reset_display();
         result = morph(sub, errors, dry);
+        // One subtitle at a time is open: a load never holds the whole list unpacked.
+        sub.pack();
         if (result != 0) break;
     }
     return result;
@@ -57,7 +56,8 @@ void cut_front(Subtitle& sub, int n) {
 
 int BaseFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     if (dry) return 0;
-    const std::string& t = sub.open().display_text;
+    // Everything is decided on a view first: a change opens the subtitle, and the view goes.
+    const SubText t = sub.display_text();
     if (t.empty()) return 0;
     const unsigned char lead = static_cast<unsigned char>(t[0]);
     if (lead != '(' && lead != '#' && lead != '\\' && lead != 0xC2 && lead != 0xE2) {
@@ -67,18 +67,20 @@ int BaseFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     const unsigned first = utf8_decode_char(t.c_str(), &n);
     if (n >= 1 && static_cast<size_t>(n) <= t.size() && is_escape_char(first)) {
         // An escape keeps a leading "#" or "(*)" from taking effect; the escape itself goes.
-        const std::string rest = t.substr(n, 3);
+        const std::string_view rest = t.substr(n, 3);
         if (rest.empty()) return 0;
         if (rest[0] == '#' || rest == "(*)") cut_front(sub, n);
         return 0;
     }
     n = 0;
-    if (t.compare(0, 3, "(*)") == 0) {
+    const bool marked = t.compare(0, 3, "(*)") == 0;
+    if (marked) n = 3;
+    const bool comment = t.size() > static_cast<size_t>(n) && t[n] == '#';
+    if (marked) {
         sub.flags |= SUB_MARKED;
         sub.apply_mark_prefix();
-        n = 3;
     }
-    if (t.size() > static_cast<size_t>(n) && t[n] == '#') sub.flags |= SUB_COMMENT;
+    if (comment) sub.flags |= SUB_COMMENT;
     cut_front(sub, n);
     return 0;
 }
@@ -92,6 +94,11 @@ int BSlashCollapser::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     // it, done in place in one pass so that a text full of backslashes costs linear time and
     // no memory.
     if (dry) return 0;
+    // Most texts have no backslash and runs in order: nothing to open then.
+    if (sub.display_text().find('\\') == std::string_view::npos &&
+        runs_in_order(sub.paints(), sub.display_text().size())) {
+        return 0;
+    }
     SubtitleTexts& texts = sub.open();
     std::string& t = texts.display_text;
     PaintList& runs = texts.paints;

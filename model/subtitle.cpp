@@ -219,6 +219,23 @@ void Subtitle::replace_texts(std::string_view source, std::string_view display, 
     body_ = packed;
 }
 
+void Subtitle::reset_display() {
+    if (open_) {
+        SubtitleTexts* texts = static_cast<SubtitleTexts*>(body_);
+        texts->display_text = texts->source_text;
+        texts->paints.clear();
+        return;
+    }
+    if (!body_) return;
+    PackedHeader* h = static_cast<PackedHeader*>(body_);
+    if (h->paint_count == 0 && (h->display_size == SHARED_DISPLAY || h->display_size == 0)) {
+        // As a reader packs it: the empty display text's byte is left over.
+        h->display_size = SHARED_DISPLAY;
+        return;
+    }
+    replace_texts(source_text(), source_text(), PaintSpan());
+}
+
 void Subtitle::clear() {
     if (body_ || open_) open().source_text.clear();
     flags = 0;

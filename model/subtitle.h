@@ -66,6 +66,8 @@ struct Subtitle {
     // Replaces the texts and runs with packed copies of these (which may view this subtitle's
     // own texts).
     void replace_texts(std::string_view source, std::string_view display, PaintSpan runs);
+    // The display text becomes the source text, without runs (the chain starts from there).
+    void reset_display();
 
     void assign(const Subtitle& other) { *this = other; }
     // Readers reuse one record between file records: display text, duration and runs stay.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/subtitle.h"
+#include "model/subtitle_formats.h"
 
 namespace {
 
@@ -180,6 +181,36 @@ TEST(Subtitle, PackedSubtitleChanges) {
     for (const Subtitle& t : list) EXPECT_FALSE(t.is_open());
     EXPECT_EQ(list.at(1), middle) << "packing keeps every subtitle where it is";
     EXPECT_EQ(texts(list), (std::vector<std::string>{"0", "1", "2"}));
+}
+
+TEST(Subtitle, ResetDisplay) {
+    Subtitle as_read;  // as a reader packs it: no display text yet
+    as_read.replace_texts("(*)*Ann: hi", std::string_view(), PaintSpan());
+    Subtitle with_runs;
+    with_runs.replace_texts("source", "shown", PaintList{Paint::color_run(0, 2)});
+    Subtitle opened = make("a");
+    opened.open().display_text = "b";
+    opened.open().paints.push_back(Paint::color_run(0, 1));
+    Subtitle empty;
+    for (Subtitle* s : {&as_read, &with_runs, &opened, &empty}) {
+        const bool was_open = s->is_open();
+        s->reset_display();
+        EXPECT_EQ(s->display_text(), s->source_text());
+        EXPECT_EQ(s->display_text().c_str()[s->display_text().size()], '\0');
+        EXPECT_TRUE(s->paints().empty());
+        EXPECT_EQ(s->is_open(), was_open);
+    }
+}
+
+TEST(Subtitle, AParsedListIsPacked) {
+    for (CandyMode candy : {CANDY_OFF, CANDY_ALWAYS}) {
+        SubList list;
+        ASSERT_EQ(SubtitleFormats::Parse("(*)*Ann: a\\b <i>c</i>\n\n#x\n\n\\#y {z}\n", list,
+                                         ParseOptions{FORMAT_TXT, candy}),
+                  0);
+        ASSERT_EQ(list.count(), 3);
+        for (const Subtitle& s : list) EXPECT_FALSE(s.is_open()) << s.source_text();
+    }
 }
 
 TEST(SubList, IndexAccess) {
