@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 // Attribute bits of Paint::values and Paint::mask.
@@ -42,30 +44,78 @@ struct Paint {
 // Runs in non-decreasing position order; runs at one position apply in list order.
 typedef std::vector<Paint> PaintList;
 
-// A read-only view of runs: of a PaintList, or of the runs a packed subtitle holds. Valid while
-// what it views is unchanged.
+// A run as a packed subtitle holds it when its colour fits 16 bits and its bits 8: half the
+// room of a Paint.
+struct SmallPaint {
+    std::int32_t position;
+    std::int16_t color;
+    std::uint8_t values;
+    std::uint8_t mask;
+
+    static bool fits(const Paint& run) {
+        return run.color >= INT16_MIN && run.color <= INT16_MAX && run.values >= 0 &&
+               run.values <= UINT8_MAX && run.mask >= 0 && run.mask <= UINT8_MAX;
+    }
+    Paint expand() const {
+        Paint run;
+        run.position = position;
+        run.values = values;
+        run.mask = mask;
+        run.color = color;
+        return run;
+    }
+};
+
+// A read-only view of runs: of a PaintList, or of the runs a packed subtitle holds (Paints or
+// SmallPaints). Elements are given by value. Valid while what it views is unchanged.
 class PaintSpan {
 public:
+    class iterator {
+    public:
+        typedef std::input_iterator_tag iterator_category;
+        typedef Paint value_type;
+        typedef std::ptrdiff_t difference_type;
+        typedef const Paint* pointer;
+        typedef Paint reference;
+
+        iterator(const Paint* runs, const SmallPaint* small, std::size_t i)
+            : runs_(runs), small_(small), i_(i) {}
+        Paint operator*() const { return small_ ? small_[i_].expand() : runs_[i_]; }
+        iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator==(const iterator& other) const { return i_ == other.i_; }
+        bool operator!=(const iterator& other) const { return i_ != other.i_; }
+
+    private:
+        // Copies of the view's pointers: an iterator outlives the view it came from.
+        const Paint* runs_;
+        const SmallPaint* small_;
+        std::size_t i_;
+    };
+
     PaintSpan() = default;
     PaintSpan(const Paint* runs, std::size_t count) : runs_(runs), count_(count) {}
+    PaintSpan(const SmallPaint* runs, std::size_t count) : small_(runs), count_(count) {}
     // Implicit: a list is viewed wherever runs are only read.
     PaintSpan(const PaintList& runs) : runs_(runs.data()), count_(runs.size()) {}
     PaintSpan(const PaintSpan&) = default;
     // Only named views are assigned, so that writing through an accessor fails to compile.
     PaintSpan& operator=(const PaintSpan&) & = default;
 
-    const Paint* begin() const { return runs_; }
-    const Paint* end() const { return runs_ + count_; }
-    const Paint* data() const { return runs_; }
+    iterator begin() const { return iterator(runs_, small_, 0); }
+    iterator end() const { return iterator(runs_, small_, count_); }
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    const Paint& operator[](std::size_t i) const { return runs_[i]; }
-    const Paint& front() const { return runs_[0]; }
-    const Paint& back() const { return runs_[count_ - 1]; }
+    Paint operator[](std::size_t i) const { return small_ ? small_[i].expand() : runs_[i]; }
+    Paint front() const { return (*this)[0]; }
+    Paint back() const { return (*this)[count_ - 1]; }
     PaintList to_list() const { return PaintList(begin(), end()); }
 
 private:
     const Paint* runs_ = nullptr;
+    const SmallPaint* small_ = nullptr;
     std::size_t count_ = 0;
 };
 

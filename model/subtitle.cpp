@@ -10,31 +10,50 @@ namespace {
 
 const char kMarkPrefix[] = "(*)";
 
-// A packed block: this header, then the runs, then the source text and its zero byte, then the
-// display text and its zero byte unless it shares the source's bytes.
+// A packed block: this header, then the runs (SmallPaints when they all fit, else Paints), then
+// the source text and its zero byte, then the display text and its zero byte unless it shares
+// the source's bytes.
 struct PackedHeader {
     std::uint32_t source_size;
     std::uint32_t display_size;  // SHARED_DISPLAY: the display text is the source text
-    std::uint32_t paint_count;
+    std::uint32_t paint_count;   // with SMALL_RUNS
 };
 
 constexpr std::uint32_t SHARED_DISPLAY = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t SMALL_RUNS = 0x80000000u;
 // Larger texts or run lists stay unpacked.
 constexpr std::size_t PACK_LIMIT = std::numeric_limits<std::uint32_t>::max() / 4;
 
 static_assert(alignof(Paint) <= alignof(PackedHeader), "runs follow the header unaligned");
+static_assert(alignof(SmallPaint) <= alignof(PackedHeader), "runs follow the header unaligned");
+static_assert(sizeof(SmallPaint) == 8, "a small run takes 8 bytes");
 static_assert(sizeof(PackedHeader) % alignof(Paint) == 0, "runs follow the header unaligned");
 
 const PackedHeader* header_of(const void* body) {
     return static_cast<const PackedHeader*>(body);
 }
 
-const Paint* runs_of(const void* body) {
-    return reinterpret_cast<const Paint*>(static_cast<const char*>(body) + sizeof(PackedHeader));
+const char* runs_of(const void* body) {
+    return static_cast<const char*>(body) + sizeof(PackedHeader);
+}
+
+std::size_t run_count(const void* body) {
+    return header_of(body)->paint_count & ~SMALL_RUNS;
+}
+
+std::size_t runs_size(const void* body) {
+    const bool small = (header_of(body)->paint_count & SMALL_RUNS) != 0;
+    return run_count(body) * (small ? sizeof(SmallPaint) : sizeof(Paint));
+}
+
+PaintSpan runs_view(const void* body) {
+    if (header_of(body)->paint_count & SMALL_RUNS)
+        return PaintSpan(reinterpret_cast<const SmallPaint*>(runs_of(body)), run_count(body));
+    return PaintSpan(reinterpret_cast<const Paint*>(runs_of(body)), run_count(body));
 }
 
 const char* source_of(const void* body) {
-    return reinterpret_cast<const char*>(runs_of(body) + header_of(body)->paint_count);
+    return runs_of(body) + runs_size(body);
 }
 
 const char* display_of(const void* body) {
@@ -45,7 +64,7 @@ const char* display_of(const void* body) {
 
 std::size_t packed_size(const void* body) {
     const PackedHeader* h = header_of(body);
-    std::size_t size = sizeof(PackedHeader) + h->paint_count * sizeof(Paint) + h->source_size + 1;
+    std::size_t size = sizeof(PackedHeader) + runs_size(body) + h->source_size + 1;
     if (h->display_size != SHARED_DISPLAY) size += h->display_size + 1;
     return size;
 }
@@ -60,7 +79,11 @@ void* make_packed(std::string_view source, std::string_view display, PaintSpan r
         return nullptr;
     }
     const bool shared = display == source;
-    std::size_t size = sizeof(PackedHeader) + runs.size() * sizeof(Paint) + source.size() + 1;
+    bool small = true;
+    for (const Paint& run : runs) small = small && SmallPaint::fits(run);
+    std::size_t size = sizeof(PackedHeader) +
+                       runs.size() * (small ? sizeof(SmallPaint) : sizeof(Paint)) + source.size() +
+                       1;
     if (!shared) size += display.size() + 1;
     void* body = std::malloc(size);
     if (!body) {
@@ -70,10 +93,19 @@ void* make_packed(std::string_view source, std::string_view display, PaintSpan r
     PackedHeader* h = static_cast<PackedHeader*>(body);
     h->source_size = static_cast<std::uint32_t>(source.size());
     h->display_size = shared ? SHARED_DISPLAY : static_cast<std::uint32_t>(display.size());
-    h->paint_count = static_cast<std::uint32_t>(runs.size());
-    if (!runs.empty()) {
-        std::memcpy(static_cast<char*>(body) + sizeof(PackedHeader), runs.data(),
-                    runs.size() * sizeof(Paint));
+    h->paint_count = static_cast<std::uint32_t>(runs.size()) | (small ? SMALL_RUNS : 0);
+    char* at = static_cast<char*>(body) + sizeof(PackedHeader);
+    for (const Paint& run : runs) {
+        if (small) {
+            const SmallPaint packed{run.position, static_cast<std::int16_t>(run.color),
+                                    static_cast<std::uint8_t>(run.values),
+                                    static_cast<std::uint8_t>(run.mask)};
+            std::memcpy(at, &packed, sizeof packed);
+            at += sizeof packed;
+        } else {
+            std::memcpy(at, &run, sizeof run);
+            at += sizeof run;
+        }
     }
     char* text = const_cast<char*>(source_of(body));
     if (!source.empty()) std::memcpy(text, source.data(), source.size());
@@ -173,7 +205,7 @@ SubText Subtitle::display_text() const {
 PaintSpan Subtitle::paints() const {
     if (!body_) return PaintSpan();
     if (open_) return PaintSpan(static_cast<const SubtitleTexts*>(body_)->paints);
-    return PaintSpan(runs_of(body_), header_of(body_)->paint_count);
+    return runs_view(body_);
 }
 
 SubtitleTexts& Subtitle::open() {
@@ -228,7 +260,7 @@ void Subtitle::reset_display() {
     }
     if (!body_) return;
     PackedHeader* h = static_cast<PackedHeader*>(body_);
-    if (h->paint_count == 0 && (h->display_size == SHARED_DISPLAY || h->display_size == 0)) {
+    if (run_count(body_) == 0 && (h->display_size == SHARED_DISPLAY || h->display_size == 0)) {
         // As a reader packs it: the empty display text's byte is left over.
         h->display_size = SHARED_DISPLAY;
         return;

@@ -98,6 +98,10 @@ TEST(Subtitle, PackedAndOpenHoldTheSame) {
         {"(*)#x", "#x", {Paint::color_run(0, 7)}},
         {std::string("a\0b", 3), std::string("\0", 1), {}},
         {std::string(5000, 'z'), "z", {bold}},
+        // A toolkit colour or bits beyond a byte keep the runs at full size.
+        {"toolkit", "colour", {bold, Paint::color_run(3, 0x12345600)}},
+        {"wide", "bits", {Paint{1, 0x100, 0x100, 5}}},
+        {"negative", "colour", {Paint::color_run(0, -5), Paint::color_run(1, INT16_MIN)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source.substr(0, 20));
