@@ -6,6 +6,9 @@
 
 RainbowConverter::~RainbowConverter() = default;
 void RainbowConverter::text(const char*) {}
+void RainbowConverter::text_bytes(const char* segment, std::size_t length) {
+    text(std::string(segment, length).c_str());
+}
 void RainbowConverter::style(const Paint&) {}
 void RainbowConverter::clear() {}
 void RainbowConverter::newline() {}
@@ -40,6 +43,10 @@ SrtTagsRC::SrtTagsRC(std::vector<std::uint32_t> palette_, std::uint32_t default_
 
 void SrtTagsRC::text(const char* segment) {
     if (segment) output += segment;
+}
+
+void SrtTagsRC::text_bytes(const char* segment, std::size_t length) {
+    output.append(segment, length);
 }
 
 void SrtTagsRC::style(const Paint& p) {

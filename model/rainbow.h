@@ -1,6 +1,7 @@
 // Sinks of the styled-text walk, and the one that writes .srt style tags.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@ class RainbowConverter {
 public:
     virtual ~RainbowConverter();
     virtual void text(const char* segment);
+    // A segment that need not end in a NUL; by default a copy is handed to text().
+    virtual void text_bytes(const char* segment, std::size_t length);
     virtual void style(const Paint& style);
     virtual void clear();
     virtual void newline();
@@ -30,6 +33,7 @@ public:
                        std::uint32_t default_color = DEFAULT_TITLE_COLOR);
 
     void text(const char* segment) override;
+    void text_bytes(const char* segment, std::size_t length) override;
     void style(const Paint& style) override;
     void clear() override;
     void newline() override;

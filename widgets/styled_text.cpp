@@ -1,7 +1,5 @@
 #include "widgets/styled_text.h"
 
-#include "widgets/styled_text_visit.h"
-
 #include <FL/fl_draw.H>
 
 #include <algorithm>
@@ -55,12 +53,12 @@ void apply_text_style(const Paint& style, const Fl_Color* palette, const FontFam
 }
 
 const char* measure_styled_line(PaintSpan runs, int offset, const char* line, Paint& style,
-                                const FontFamily* family, int& w, int& h) {
+                                const FontFamily* family, int& w, int& h, TextStyleWalk* walk) {
     w = 0;
     h = 0;
     if (!line) return nullptr;
     const char* end = line_end(line);
-    TextStyleCursor cursor(style, runs, offset, offset + static_cast<int>(end - line));
+    TextStyleCursor cursor(style, runs, offset, offset + static_cast<int>(end - line), walk);
     while (cursor.next()) {
         // Measuring needs only the font; leaving the drawing colour alone keeps a later drawing of
         // uncoloured segments in the caller's colour.
@@ -76,12 +74,13 @@ const char* measure_styled_line(PaintSpan runs, int offset, const char* line, Pa
 
 const char* draw_styled_line(PaintSpan runs, int offset, const char* line, int x, int baseline,
                              const Fl_Color* palette, Fl_Color default_color,
-                             const FontFamily* family, Paint& style, int& w, int& h) {
+                             const FontFamily* family, Paint& style, int& w, int& h,
+                             TextStyleWalk* walk) {
     w = 0;
     h = 0;
     if (!line) return nullptr;
     const char* end = line_end(line);
-    TextStyleCursor cursor(style, runs, offset, offset + static_cast<int>(end - line));
+    TextStyleCursor cursor(style, runs, offset, offset + static_cast<int>(end - line), walk);
     int cx = x;
     while (cursor.next()) {
         const Paint& s = cursor.style;
@@ -115,11 +114,12 @@ void styled_text_measure(const char* text, PaintSpan runs, const FontFamily* fam
     w = 0;
     h = 0;
     if (!text || !*text) return;
+    TextStyleWalk walk;
     const char* p = text;
     do {
         int lw, lh;
         const char* end =
-            measure_styled_line(runs, static_cast<int>(p - text), p, style, family, lw, lh);
+            measure_styled_line(runs, static_cast<int>(p - text), p, style, family, lw, lh, &walk);
         w = std::max(w, lw);
         h += lh;
         p = *end ? end + 1 : end;
@@ -139,12 +139,14 @@ void styled_text_draw(const char* text, PaintSpan runs, int x, int y, int w, int
     const int off = first_h - fl_descent();
     int top = (align & FL_ALIGN_BOTTOM) ? y + h - total_h : y;
 
+    // Each line is measured, then drawn, at one start: the two share a walk.
+    TextStyleWalk walk;
     const char* p = text;
     for (;;) {
         const int offset = static_cast<int>(p - text);
         int lw, lh;
         copy = style;
-        measure_styled_line(runs, offset, p, copy, family, lw, lh);
+        measure_styled_line(runs, offset, p, copy, family, lw, lh, &walk);
         int lx;
         if (align & FL_ALIGN_RIGHT)
             lx = x + w - lw;
@@ -154,7 +156,7 @@ void styled_text_draw(const char* text, PaintSpan runs, int x, int y, int w, int
             lx = x + (w - lw) / 2;
         int dw, dh;
         const char* end = draw_styled_line(runs, offset, p, lx, top + off, palette, default_color,
-                                           family, style, dw, dh);
+                                           family, style, dw, dh, &walk);
         top += dh;
         if (!*end) break;
         p = end + 1;

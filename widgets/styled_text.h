@@ -5,6 +5,7 @@
 
 #include "model/paint.h"
 #include "widgets/font_family.h"
+#include "widgets/styled_text_visit.h"
 
 #include <FL/Enumerations.H>
 
@@ -18,14 +19,17 @@ void apply_text_style(const Paint& style, const Fl_Color* palette, const FontFam
 
 // Measures the line at `line` (which starts `offset` bytes into the whole text): w is the sum of
 // its segments, h the tallest. style enters as the style carried in and leaves as the style at
-// the line's end. Returns the line's end ("\n" or NUL), or null for a null line.
+// the line's end. Returns the line's end ("\n" or NUL), or null for a null line. Lines of one
+// text measured or drawn in order share a walk.
 const char* measure_styled_line(PaintSpan runs, int offset, const char* line, Paint& style,
-                                const FontFamily* family, int& w, int& h);
+                                const FontFamily* family, int& w, int& h,
+                                TextStyleWalk* walk = nullptr);
 
-// Draws the line from x on the baseline; w and h as for measuring.
+// Draws the line from x on the baseline; w, h and walk as for measuring.
 const char* draw_styled_line(PaintSpan runs, int offset, const char* line, int x, int baseline,
                              const Fl_Color* palette, Fl_Color default_color,
-                             const FontFamily* family, Paint& style, int& w, int& h);
+                             const FontFamily* family, Paint& style, int& w, int& h,
+                             TextStyleWalk* walk = nullptr);
 
 // Width of the widest line and the sum of the line heights (an empty line takes no height; a
 // final "\n" adds no line).

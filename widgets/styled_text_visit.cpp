@@ -3,39 +3,54 @@
 #include <FL/Fl.H>
 
 #include <algorithm>
-#include <cstring>
-#include <string>
 
 Paint text_style_at(PaintSpan runs, std::int32_t position, const Paint& defaults) {
-    Paint style;
-    style.position = 0;
-    style.values = 0;
-    style.mask = 0;
-    style.color = PAINT_DEFAULT_COLOR;
-    for (const Paint& run : runs) {
-        if (run.position > position) break;
-        Paint::merge_into(style, run);
-    }
+    TextStyleWalk walk;
+    walk.move_to(runs, position);
+    Paint style = walk.merged;
     Paint::complete(defaults, style);
     return style;
 }
 
+void TextStyleWalk::move_to(PaintSpan runs, std::int32_t position_) {
+    if (!started || position_ < position || runs.size() != run_count) {
+        *this = TextStyleWalk();
+        run_count = runs.size();
+        started = true;
+    }
+    position = position_;
+    // Both ends only move forward as the position does: every run before them stays before
+    // (merged_end stops at the first run after the position, so out-of-order runs behind
+    // it wait, as a merge from the list's start would leave them).
+    const std::int32_t count = static_cast<std::int32_t>(runs.size());
+    while (merged_end < count && runs[merged_end].position <= position) {
+        Paint::merge_into(merged, runs[merged_end]);
+        ++merged_end;
+    }
+    while (first_at < count && runs[first_at].position < position) ++first_at;
+}
+
 TextStyleCursor::TextStyleCursor(const Paint& carried, PaintSpan runs_, std::int32_t line_start_,
-                                 std::int32_t line_end_)
+                                 std::int32_t line_end_, TextStyleWalk* walk_)
     : style(carried),
       runs(runs_),
       line_start(line_start_),
-      line_end(std::max(line_start_, line_end_)) {}
+      line_end(std::max(line_start_, line_end_)),
+      walk(walk_) {}
 
 bool TextStyleCursor::next() {
     const PaintSpan r = runs;
     const std::int32_t count = static_cast<std::int32_t>(r.size());
     if (next_index >= count) return false;
     if (next_index < 0) {
-        style = text_style_at(r, line_start, style);
+        TextStyleWalk alone;
+        TextStyleWalk& w = walk ? *walk : alone;
+        w.move_to(r, line_start);
+        const Paint carried = style;
+        style = w.merged;
+        Paint::complete(carried, style);
         style.position = 0;
-        std::int32_t j = 0;
-        while (j < count && r[j].position < line_start) ++j;
+        const std::int32_t j = w.first_at;
         if (j == count) {
             length = line_end - line_start;
             next_index = count;
@@ -68,19 +83,33 @@ bool TextStyleCursor::next() {
 }
 
 const char* styled_text_visit(std::int32_t offset, PaintSpan runs, const char* line, Paint& style,
-                              RainbowConverter& sink) {
+                              RainbowConverter& sink, TextStyleWalk* walk) {
     if (!line) return nullptr;
     const char* end = line;
     while (*end && *end != '\n') ++end;
-    TextStyleCursor cursor(style, runs, offset, offset + static_cast<std::int32_t>(end - line));
-    std::string segment;
+    TextStyleCursor cursor(style, runs, offset, offset + static_cast<std::int32_t>(end - line),
+                           walk);
     while (cursor.next()) {
         sink.style(cursor.style);
-        segment.assign(line + cursor.style.position, static_cast<std::size_t>(cursor.length));
-        sink.text(segment.c_str());
+        sink.text_bytes(line + cursor.style.position, static_cast<std::size_t>(cursor.length));
     }
     style = cursor.style;
     return end;
+}
+
+void styled_text_visit_lines(const char* text, PaintSpan runs, Paint& style,
+                             RainbowConverter& sink) {
+    if (!text) return;
+    TextStyleWalk walk;
+    const char* line = text;
+    for (;;) {
+        const char* end = styled_text_visit(static_cast<std::int32_t>(line - text), runs, line,
+                                            style, sink, &walk);
+        sink.end_line();
+        if (*end != '\n') break;
+        sink.newline();
+        line = end + 1;
+    }
 }
 
 void colors_to_rgb(int count, const std::uint32_t* colors, std::vector<std::uint32_t>& out) {

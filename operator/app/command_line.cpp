@@ -121,16 +121,7 @@ int convert_marks_to_srt_tags(const CommandLine& cmd, SubList& list, bool releas
         style.color = PAINT_DEFAULT_COLOR;
         writer.clear();
         writer.newline();
-        const char* text = sub.display_text().c_str();
-        const char* line = text;
-        for (;;) {
-            const char* end = styled_text_visit(static_cast<std::int32_t>(line - text),
-                                                sub.paints(), line, style, writer);
-            writer.end_line();
-            if (!end || *end != '\n') break;
-            writer.newline();
-            line = end + 1;
-        }
+        styled_text_visit_lines(sub.display_text().c_str(), sub.paints(), style, writer);
         if (release_display) {
             // Given back subtitle by subtitle: the tagged text takes the room of all three.
             sub.replace_texts(writer.output, std::string_view(), PaintSpan());

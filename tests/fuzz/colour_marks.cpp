@@ -30,16 +30,7 @@ void check_list(const SubList& list) {
 std::string to_tags(const Subtitle& sub, SrtTagsRC& rc, Paint& carried) {
     rc.clear();
     rc.newline();
-    const char* text = sub.display_text().c_str();
-    const char* line = text;
-    while (true) {
-        const char* end = styled_text_visit(static_cast<std::int32_t>(line - text), sub.paints(),
-                                            line, carried, rc);
-        rc.end_line();
-        if (*end != '\n') break;
-        rc.newline();
-        line = end + 1;
-    }
+    styled_text_visit_lines(sub.display_text().c_str(), sub.paints(), carried, rc);
     return rc.output;
 }
 
