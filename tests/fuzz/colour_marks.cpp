@@ -1,5 +1,6 @@
 // Arbitrary texts through the colour marks, candy detection and colouring in every mode,
-// the "===" parts, the .srt tags, merging, and the tag writer, whose output must read back.
+// the "===" parts, the .srt tags, merging, and the tag writer, whose output must read back
+// and match the first styled-text walk.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "model/sub_list.h"
 #include "model/subtitle_doc.h"
 #include "model/subtitle_formats.h"
+#include "tests/widgets/reference_styled_text_visit.h"
 #include "widgets/styled_text_visit.h"
 
 namespace {
@@ -31,6 +33,13 @@ std::string to_tags(const Subtitle& sub, SrtTagsRC& rc, Paint& carried) {
     rc.clear();
     rc.newline();
     styled_text_visit_lines(sub.display_text().c_str(), sub.paints(), carried, rc);
+    return rc.output;
+}
+
+std::string reference_tags(const Subtitle& sub, SrtTagsRC& rc, Paint& carried) {
+    rc.clear();
+    rc.newline();
+    reference::styled_text_visit_lines(sub.display_text().c_str(), sub.paints(), carried, rc);
     return rc.output;
 }
 
@@ -104,7 +113,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Paint carried;
             for (const Subtitle& s : list) {
                 if (s.flags & SUB_COMMENT) continue;
+                SrtTagsRC reference_rc = rc;
+                Paint reference_carried = carried;
                 const std::string tags = to_tags(s, rc, carried);
+                // The first walk, quadratic in lines and runs, gives the same tags: compared on
+                // short inputs only.
+                if (!long_input) {
+                    check(reference_tags(s, reference_rc, reference_carried) == tags);
+                    check(reference_carried.values == carried.values &&
+                          reference_carried.mask == carried.mask &&
+                          reference_carried.color == carried.color &&
+                          reference_carried.position == carried.position);
+                }
                 SubList back;
                 ParseOptions plain;
                 plain.format = FORMAT_TXT;

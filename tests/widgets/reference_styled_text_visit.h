@@ -97,4 +97,18 @@ inline const char* styled_text_visit(std::int32_t offset, PaintSpan runs, const 
     return end;
 }
 
+// The line-by-line loop that the callers of the first walk wrote out.
+inline void styled_text_visit_lines(const char* text, PaintSpan runs, Paint& style,
+                                    RainbowConverter& sink) {
+    const char* line = text;
+    for (;;) {
+        const char* end = reference::styled_text_visit(static_cast<std::int32_t>(line - text), runs,
+                                                       line, style, sink);
+        sink.end_line();
+        if (*end != '\n') break;
+        sink.newline();
+        line = end + 1;
+    }
+}
+
 }  // namespace reference

@@ -111,19 +111,6 @@ public:
     std::string out;
 };
 
-// The line-by-line loop that the callers of the first walk wrote out.
-void reference_visit_lines(const char* text, PaintSpan runs, Paint& style, RainbowConverter& sink) {
-    const char* line = text;
-    for (;;) {
-        const char* end = reference::styled_text_visit(static_cast<std::int32_t>(line - text), runs,
-                                                       line, style, sink);
-        sink.end_line();
-        if (*end != '\n') break;
-        sink.newline();
-        line = end + 1;
-    }
-}
-
 const Layout kLayouts[] = {Layout::in_order, Layout::clustered, Layout::shuffled, Layout::outside};
 
 struct Round {
@@ -172,7 +159,7 @@ TEST(StyledTextVisitReference, LinesOfOneTextGiveTheSameSegmentsAndStyles) {
         // The whole-text walk makes the same calls as the line-by-line loop of the callers.
         Recorder want_lines;
         want_style = r.carried;
-        reference_visit_lines(text, r.runs, want_style, want_lines);
+        reference::styled_text_visit_lines(text, r.runs, want_style, want_lines);
         got_style = r.carried;
         styled_text_visit_lines(text, r.runs, got_style, got_lines);
         ASSERT_EQ(got_lines.out, want_lines.out);
@@ -187,7 +174,7 @@ TEST(StyledTextVisitReference, TagsAreTheSame) {
         Paint want_style = r.carried, got_style = r.carried;
         want.clear();
         want.newline();
-        reference_visit_lines(r.text.c_str(), r.runs, want_style, want);
+        reference::styled_text_visit_lines(r.text.c_str(), r.runs, want_style, want);
         got.clear();
         got.newline();
         styled_text_visit_lines(r.text.c_str(), r.runs, got_style, got);
