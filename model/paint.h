@@ -56,14 +56,7 @@ struct SmallPaint {
         return run.color >= INT16_MIN && run.color <= INT16_MAX && run.values >= 0 &&
                run.values <= UINT8_MAX && run.mask >= 0 && run.mask <= UINT8_MAX;
     }
-    Paint expand() const {
-        Paint run;
-        run.position = position;
-        run.values = values;
-        run.mask = mask;
-        run.color = color;
-        return run;
-    }
+    Paint expand() const { return Paint{position, values, mask, color}; }
 };
 
 // A read-only view of runs: of a PaintList, or of the runs a packed subtitle holds (Paints or

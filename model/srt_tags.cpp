@@ -62,12 +62,7 @@ const boost::regex& color_pattern() {
 }
 
 Paint make_run(std::int32_t position, std::int32_t values, std::int32_t mask, std::int32_t color) {
-    Paint run;
-    run.position = position;
-    run.values = values;
-    run.mask = mask;
-    run.color = color;
-    return run;
+    return Paint{position, values, mask, color};
 }
 
 }  // namespace

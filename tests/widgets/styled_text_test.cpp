@@ -12,12 +12,7 @@
 namespace {
 
 Paint run(int position, int values, int mask, int color = PAINT_DEFAULT_COLOR) {
-    Paint p;
-    p.position = position;
-    p.values = values;
-    p.mask = mask;
-    p.color = color;
-    return p;
+    return Paint{position, values, mask, color};
 }
 
 Paint defaults(int values, int mask) {

@@ -12,12 +12,7 @@
 namespace {
 
 Paint run(int position, int values, int mask, int color = 0) {
-    Paint p;
-    p.position = position;
-    p.values = values;
-    p.mask = mask;
-    p.color = color;
-    return p;
+    return Paint{position, values, mask, color};
 }
 
 Paint no_style() {

@@ -160,12 +160,7 @@ TEST(CommandLine, RefusedCommandLines) {
 }
 
 Paint run(int position, int values, int mask, int color = PAINT_DEFAULT_COLOR) {
-    Paint p;
-    p.position = position;
-    p.values = values;
-    p.mask = mask;
-    p.color = color;
-    return p;
+    return Paint{position, values, mask, color};
 }
 
 Subtitle sub(const char* source, const char* display, PaintList paints, std::uint32_t flags = 0) {
