@@ -69,3 +69,12 @@ OptionsCommands options_commands(Heart& h) {
     c.set_language = [p](int language) { p->set_language(language); };
     return c;
 }
+
+void bind_row_commands(PanelContext& ctx, Heart& h) {
+    ctx.file = file_commands(h);
+    ctx.search = search_commands(h);
+    ctx.edit = edit_commands(h);
+    ctx.candy = candy_commands(h);
+    ctx.font = font_commands(h);
+    ctx.options = options_commands(h);
+}

@@ -5,6 +5,7 @@
 
 #include "operator/panels/edit_panel.h"
 #include "operator/panels/file_panel.h"
+#include "operator/panels/panel_context.h"
 #include "operator/panels/search_panel.h"
 
 class Heart;
@@ -16,3 +17,5 @@ CandyCommands candy_commands(Heart& h);
 FontCommands font_commands(Heart& h);
 // Without on_top_changed, which belongs to the main window.
 OptionsCommands options_commands(Heart& h);
+// Binds the command sets above into the context.
+void bind_row_commands(PanelContext& ctx, Heart& h);

@@ -47,12 +47,7 @@ PanelContext make_panel_context(Heart& h, Skin* skin) {
     for (const DashEntry& e : dash_table())
         if (e.slot == DashSlot::CANDY && e.make)
             ctx.info.candy_panel = [p] { p->toggle_candy_panel(Toggle::FLIP); };
-    ctx.file = file_commands(h);
-    ctx.search = search_commands(h);
-    ctx.edit = edit_commands(h);
-    ctx.candy = candy_commands(h);
-    ctx.font = font_commands(h);
-    ctx.options = options_commands(h);
+    bind_row_commands(ctx, h);
     return ctx;
 }
 

@@ -28,12 +28,7 @@ inline PanelContext context(Heart& h, Skin* skin) {
     ctx.skin = skin;
     ctx.prefs = h.prefs;
     ctx.lang = h.lang;
-    ctx.file = file_commands(h);
-    ctx.search = search_commands(h);
-    ctx.edit = edit_commands(h);
-    ctx.candy = candy_commands(h);
-    ctx.font = font_commands(h);
-    ctx.options = options_commands(h);
+    bind_row_commands(ctx, h);
     return ctx;
 }
 
