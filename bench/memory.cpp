@@ -1,6 +1,7 @@
 // Memory of subtitle documents, as ratios to the size of the file they came from:
 // - a held document of 100,000 subtitles (.txt and .srt), and the peak while it loads, from
-//   every heap allocation of this program (malloc and friends are counted below);
+//   every heap allocation of this program (malloc and friends are counted below) and the
+//   chunks of the subtitles' text slab;
 // - the batch conversion (`lumoquill --to-srt-tags`) of a 100,000-subtitle .srt: the program's
 //   peak resident size less its peak on a one-subtitle file (its start-up size).
 // Counters: x_file is bytes per byte of the file; the targets are held_x_file <= 4 and
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "model/subtitle_doc.h"
+#include "model/text_slab.h"
 
 extern "C" {
 void* __libc_malloc(size_t);
@@ -189,11 +191,18 @@ void held_document(benchmark::State& state, const std::string& bytes, const char
     for (auto _ : state) {
         malloc_trim(0);
         const long long before = g_now.load();
+        const long long slab_before = static_cast<long long>(TextSlab::bytes_in_use());
         g_peak.store(before);
+        TextSlab::reset_peak();
         SubtitleDoc* doc = new SubtitleDoc;
         count = doc->load_file(path.c_str(), ParseOptions{FORMAT_GUESS, candy});
-        held = g_now.load() - before;
-        peak = g_peak.load() - before;
+        // The texts' chunks count whole, as held; the two peaks are added, which may only
+        // overstate the peak.
+        const long long slab_held = static_cast<long long>(TextSlab::bytes_in_use()) - slab_before;
+        const long long slab_peak =
+            static_cast<long long>(TextSlab::peak_bytes_in_use()) - slab_before;
+        held = g_now.load() - before + slab_held;
+        peak = g_peak.load() - before + slab_peak;
         delete doc;
     }
     if (count != SUBTITLES) state.SkipWithError("load failed");

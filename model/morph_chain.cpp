@@ -18,10 +18,14 @@ ErrorCode Morph(SubList& list, const ParseOptions& options, ParseErrorList& erro
     int result = base.apply(list, errors, false, true);
     if (result != 0) return result;
 
-    if (multi && multi->detect(list, errors)) {
+    // The stages after the detections each change a subtitle on their own, in list order:
+    // they run one after another on each subtitle, which is then packed once.
+    SubMorph* stages[4];
+    std::size_t count = 0;
+    const bool multi_part = multi && multi->detect(list, errors);
+    if (multi_part) {
         // A multi-part list keeps its earlier candy decision.
-        result = multi->apply(list, errors, false, false);
-        if (result != 0) return result;
+        stages[count++] = multi.get();
     } else {
         bool on = false;
         switch (options.candy_mode) {
@@ -42,11 +46,20 @@ ErrorCode Morph(SubList& list, const ParseOptions& options, ParseErrorList& erro
         else
             list.flags &= ~LIST_CANDY;
     }
+    if ((list.flags & LIST_CANDY) && candy) stages[count++] = candy.get();
+    if (srt_tags) stages[count++] = srt_tags.get();
+    stages[count++] = &bslash;
 
-    if ((list.flags & LIST_CANDY) && candy && candy->apply(list, errors, false, false) != 0)
-        return ERR_FAILED;
-    if (srt_tags && srt_tags->apply(list, errors, false, false) != 0) return ERR_FAILED;
-    if (bslash.apply(list, errors, false, false) != 0) return ERR_FAILED;
+    for (Subtitle& sub : list) {
+        for (std::size_t i = 0; i < count; ++i) {
+            result = stages[i]->morph(sub, errors, false);
+            if (result != 0) {
+                sub.pack();
+                return multi_part && i == 0 ? result : ERR_FAILED;
+            }
+        }
+        sub.pack();
+    }
     return ERR_OK;
 }
 

@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "model/text_slab.h"
+
 namespace {
 
 const char kMarkPrefix[] = "(*)";
@@ -69,10 +71,20 @@ std::size_t packed_size(const void* body) {
     return size;
 }
 
+// Room for a block of size bytes: from the slab when it is small (slab set), else from the
+// general allocator.
+void* new_block(std::size_t size, bool& slab) {
+    void* block = TextSlab::allocate(size);
+    slab = block != nullptr;
+    return slab ? block : std::malloc(size);
+}
+
 // A new block holding the texts and runs; null when they are all empty, and `failed` set when
 // they are too large or there is no memory for them.
-void* make_packed(std::string_view source, std::string_view display, PaintSpan runs, bool& failed) {
+void* make_packed(std::string_view source, std::string_view display, PaintSpan runs, bool& failed,
+                  bool& slab) {
     failed = false;
+    slab = false;
     if (source.empty() && display.empty() && runs.empty()) return nullptr;
     if (source.size() > PACK_LIMIT || display.size() > PACK_LIMIT || runs.size() > PACK_LIMIT) {
         failed = true;
@@ -85,7 +97,7 @@ void* make_packed(std::string_view source, std::string_view display, PaintSpan r
                        runs.size() * (small ? sizeof(SmallPaint) : sizeof(Paint)) + source.size() +
                        1;
     if (!shared) size += display.size() + 1;
-    void* body = std::malloc(size);
+    void* body = new_block(size, slab);
     if (!body) {
         failed = true;
         return nullptr;
@@ -118,28 +130,67 @@ void* make_packed(std::string_view source, std::string_view display, PaintSpan r
     return body;
 }
 
+// Open texts come from a small stock kept for each thread: the chain opens and packs every
+// subtitle it changes, and reusing the room of the strings and runs spares the allocator three
+// or four requests each time. Texts that grew large go back to the system.
+class TextsStock {
+public:
+    ~TextsStock() {
+        for (std::size_t i = 0; i < count_; ++i) delete items_[i];
+    }
+    SubtitleTexts* take() { return count_ > 0 ? items_[--count_] : new SubtitleTexts; }
+    void give_back(SubtitleTexts* texts) {
+        if (count_ == CAPACITY || texts->source_text.capacity() > ROOM ||
+            texts->display_text.capacity() > ROOM || texts->paints.capacity() > ROOM / 16) {
+            delete texts;
+            return;
+        }
+        texts->source_text.clear();
+        texts->display_text.clear();
+        texts->paints.clear();
+        items_[count_++] = texts;
+    }
+
+private:
+    static constexpr std::size_t CAPACITY = 4;
+    static constexpr std::size_t ROOM = 4096;
+    SubtitleTexts* items_[CAPACITY];
+    std::size_t count_ = 0;
+};
+
+TextsStock& texts_stock() {
+    thread_local TextsStock stock;
+    return stock;
+}
+
 }  // namespace
 
 Subtitle::Subtitle(const Subtitle& other)
     : flags(other.flags), start(other.start), duration(other.duration) {
     if (!other.body_) return;
-    if (!other.open_) {
+    bool slab = false;
+    if (other.kind_ != OPEN) {
         const std::size_t size = packed_size(other.body_);
-        body_ = std::malloc(size);
-        if (body_) {
-            std::memcpy(body_, other.body_, size);
+        void* block = new_block(size, slab);
+        if (block) {
+            std::memcpy(block, other.body_, size);
+            take_block(block, slab);
             return;
         }
     } else {
         bool failed = false;
-        body_ = make_packed(other.source_text(), other.display_text(), other.paints(), failed);
-        if (!failed) return;
+        void* block =
+            make_packed(other.source_text(), other.display_text(), other.paints(), failed, slab);
+        if (!failed) {
+            take_block(block, slab);
+            return;
+        }
     }
     // No room for a packed copy (or texts too large for one): an open copy, which throws like
     // any string when memory runs out.
     body_ = new SubtitleTexts{other.source_text().str(), other.display_text().str(),
                               other.paints().to_list()};
-    open_ = true;
+    kind_ = OPEN;
 }
 
 Subtitle& Subtitle::operator=(const Subtitle& other) {
@@ -154,9 +205,9 @@ Subtitle::Subtitle(Subtitle&& other) noexcept
     : flags(other.flags),
       start(other.start),
       duration(other.duration),
-      open_(other.open_),
+      kind_(other.kind_),
       body_(other.body_) {
-    other.open_ = false;
+    other.kind_ = HEAP;
     other.body_ = nullptr;
 }
 
@@ -166,9 +217,9 @@ Subtitle& Subtitle::operator=(Subtitle&& other) noexcept {
         flags = other.flags;
         start = other.start;
         duration = other.duration;
-        open_ = other.open_;
+        kind_ = other.kind_;
         body_ = other.body_;
-        other.open_ = false;
+        other.kind_ = HEAP;
         other.body_ = nullptr;
     }
     return *this;
@@ -179,24 +230,36 @@ Subtitle::~Subtitle() {
 }
 
 void Subtitle::release() {
-    if (open_) {
-        delete static_cast<SubtitleTexts*>(body_);
-    } else {
-        std::free(body_);
+    switch (kind_) {
+        case OPEN:
+            texts_stock().give_back(static_cast<SubtitleTexts*>(body_));
+            break;
+        case SLAB:
+            TextSlab::release(body_, packed_size(body_));
+            break;
+        case HEAP:
+            std::free(body_);
+            break;
     }
-    open_ = false;
+    kind_ = HEAP;
     body_ = nullptr;
+}
+
+void Subtitle::take_block(void* block, bool slab) {
+    release();
+    body_ = block;
+    kind_ = slab ? SLAB : HEAP;
 }
 
 SubText Subtitle::source_text() const {
     if (!body_) return SubText();
-    if (open_) return SubText(static_cast<const SubtitleTexts*>(body_)->source_text);
+    if (kind_ == OPEN) return SubText(static_cast<const SubtitleTexts*>(body_)->source_text);
     return SubText(source_of(body_), header_of(body_)->source_size);
 }
 
 SubText Subtitle::display_text() const {
     if (!body_) return SubText();
-    if (open_) return SubText(static_cast<const SubtitleTexts*>(body_)->display_text);
+    if (kind_ == OPEN) return SubText(static_cast<const SubtitleTexts*>(body_)->display_text);
     const PackedHeader* h = header_of(body_);
     return SubText(display_of(body_),
                    h->display_size == SHARED_DISPLAY ? h->source_size : h->display_size);
@@ -204,39 +267,38 @@ SubText Subtitle::display_text() const {
 
 PaintSpan Subtitle::paints() const {
     if (!body_) return PaintSpan();
-    if (open_) return PaintSpan(static_cast<const SubtitleTexts*>(body_)->paints);
+    if (kind_ == OPEN) return PaintSpan(static_cast<const SubtitleTexts*>(body_)->paints);
     return runs_view(body_);
 }
 
 SubtitleTexts& Subtitle::open() {
-    if (!open_) {
-        SubtitleTexts* texts = new SubtitleTexts;
+    if (kind_ != OPEN) {
+        SubtitleTexts* texts = texts_stock().take();
         if (body_) {
-            texts->source_text = source_text();
-            texts->display_text = display_text();
+            const SubText source = source_text(), display = display_text();
+            texts->source_text.assign(source.data(), source.size());
+            texts->display_text.assign(display.data(), display.size());
             const PaintSpan runs = paints();
             texts->paints.assign(runs.begin(), runs.end());
-            std::free(body_);
         }
+        release();
         body_ = texts;
-        open_ = true;
+        kind_ = OPEN;
     }
     return *static_cast<SubtitleTexts*>(body_);
 }
 
 void Subtitle::pack() {
-    if (!open_) return;
-    bool failed = false;
-    void* packed = make_packed(source_text(), display_text(), paints(), failed);
+    if (kind_ != OPEN) return;
+    bool failed = false, slab = false;
+    void* packed = make_packed(source_text(), display_text(), paints(), failed, slab);
     if (failed) return;
-    delete static_cast<SubtitleTexts*>(body_);
-    body_ = packed;
-    open_ = false;
+    take_block(packed, slab);
 }
 
 void Subtitle::replace_texts(std::string_view source, std::string_view display, PaintSpan runs) {
-    bool failed = false;
-    void* packed = make_packed(source, display, runs, failed);
+    bool failed = false, slab = false;
+    void* packed = make_packed(source, display, runs, failed, slab);
     if (failed) {
         // Too large for a block, or no memory for one: open texts, which throw like any
         // string when memory runs out.
@@ -244,15 +306,14 @@ void Subtitle::replace_texts(std::string_view source, std::string_view display, 
                                                  PaintList(runs.begin(), runs.end())};
         release();
         body_ = texts;
-        open_ = true;
+        kind_ = OPEN;
         return;
     }
-    release();
-    body_ = packed;
+    take_block(packed, slab);
 }
 
 void Subtitle::reset_display() {
-    if (open_) {
+    if (kind_ == OPEN) {
         SubtitleTexts* texts = static_cast<SubtitleTexts*>(body_);
         texts->display_text = texts->source_text;
         texts->paints.clear();
@@ -269,13 +330,13 @@ void Subtitle::reset_display() {
 }
 
 void Subtitle::clear() {
-    if (body_ || open_) open().source_text.clear();
+    if (body_ || kind_ == OPEN) open().source_text.clear();
     flags = 0;
     start = UNTIMED;
 }
 
 int Subtitle::toggle_mark() {
-    const bool was_packed = !open_;
+    const bool was_packed = kind_ != OPEN;
     flags ^= SUB_MARKED;
     apply_mark_prefix();
     if (was_packed) pack();

@@ -62,7 +62,7 @@ struct Subtitle {
     // Folds open texts back into one block (nothing happens when they are packed already, or
     // when there is no memory for the block: they stay open then).
     void pack();
-    bool is_open() const { return open_; }
+    bool is_open() const { return kind_ == OPEN; }
     // Replaces the texts and runs with packed copies of these (which may view this subtitle's
     // own texts).
     void replace_texts(std::string_view source, std::string_view display, PaintSpan runs);
@@ -83,10 +83,13 @@ struct Subtitle {
     bool is_timed() const { return start != UNTIMED; }
 
 private:
-    void release();
+    // What body_ is: a packed block (subtitle.cpp) from the general allocator (or null, for a
+    // subtitle with empty texts and no runs), a packed block from the text slab, or open texts.
+    enum Kind : std::uint8_t { HEAP, SLAB, OPEN };
 
-    bool open_ = false;
-    // open_: a SubtitleTexts; otherwise a packed block (subtitle.cpp), or null for a subtitle
-    // with empty texts and no runs.
+    void release();
+    void take_block(void* block, bool slab);
+
+    Kind kind_ = HEAP;
     void* body_ = nullptr;
 };

@@ -1,0 +1,180 @@
+#include "model/text_slab.h"
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <new>
+
+#ifdef __has_include
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+
+namespace TextSlab {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMO_SLAB_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMO_SLAB_ASAN 1
+#endif
+#endif
+
+#ifdef LUMO_SLAB_ASAN
+// Under AddressSanitizer only live blocks may be touched, and a gap behind each one catches a
+// write past its end.
+constexpr std::size_t GAP = 16;
+constexpr std::size_t ALIGN = 8;  // the checker's granule
+void forbid(void* at, std::size_t size) {
+    ASAN_POISON_MEMORY_REGION(at, size);
+}
+void allow(void* at, std::size_t size) {
+    ASAN_UNPOISON_MEMORY_REGION(at, size);
+}
+#else
+constexpr std::size_t GAP = 0;
+constexpr std::size_t ALIGN = 4;
+void forbid(void*, std::size_t) {}
+void allow(void*, std::size_t) {}
+#endif
+
+// Chunks are aligned to their size, so a block finds its chunk's header from its address.
+constexpr std::size_t CHUNK = 64 * 1024;
+
+struct ChunkHeader {
+    std::atomic<std::uint32_t> live;  // blocks handed out and not released, plus the carver's
+    ChunkHeader* next_spare;          // while kept as a spare
+};
+
+constexpr std::size_t FIRST_BLOCK = (sizeof(ChunkHeader) + 15) & ~std::size_t{15};
+
+// Chunks that lost their last block are kept for the next load, up to this many: fresh pages
+// cost a fault each, and a document read again (or the next one) needs as many as the last.
+constexpr std::size_t KEPT_SPARES = 256;
+
+// Bytes of the chunks that hold blocks or are carved, and the most since the last reset.
+std::atomic<std::size_t> in_use{0};
+std::atomic<std::size_t> peak{0};
+
+void count_chunk() {
+    const std::size_t now = in_use.fetch_add(CHUNK, std::memory_order_relaxed) + CHUNK;
+    std::size_t high = peak.load(std::memory_order_relaxed);
+    while (now > high && !peak.compare_exchange_weak(high, now, std::memory_order_relaxed)) {
+    }
+}
+
+std::mutex spares_lock;
+ChunkHeader* spares = nullptr;
+std::size_t spare_count = 0;
+
+char* map_chunk() {
+    // Twice the size, then the unaligned ends are given back.
+    void* area =
+        ::mmap(nullptr, 2 * CHUNK, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) return nullptr;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(area);
+    const std::uintptr_t aligned = (start + CHUNK - 1) & ~(CHUNK - 1);
+    if (aligned > start) ::munmap(area, aligned - start);
+    const std::uintptr_t tail = aligned + CHUNK;
+    if (start + 2 * CHUNK > tail) ::munmap(reinterpret_cast<void*>(tail), start + 2 * CHUNK - tail);
+    return reinterpret_cast<char*>(aligned);
+}
+
+// A chunk to carve, its carver's reference counted; null without memory.
+char* new_chunk() {
+    char* chunk = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(spares_lock);
+        if (spares) {
+            chunk = reinterpret_cast<char*>(spares);
+            spares = spares->next_spare;
+            --spare_count;
+        }
+    }
+    if (!chunk) chunk = map_chunk();
+    if (chunk) {
+        count_chunk();
+        allow(chunk, FIRST_BLOCK);
+        forbid(chunk + FIRST_BLOCK, CHUNK - FIRST_BLOCK);
+        new (chunk) ChunkHeader{{1}, nullptr};
+    }
+    return chunk;
+}
+
+void drop(char* chunk) {
+    ChunkHeader* header = reinterpret_cast<ChunkHeader*>(chunk);
+    if (header->live.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    in_use.fetch_sub(CHUNK, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> hold(spares_lock);
+        if (spare_count < KEPT_SPARES) {
+            header->next_spare = spares;
+            spares = header;
+            ++spare_count;
+            return;
+        }
+    }
+    header->~ChunkHeader();
+    allow(chunk, CHUNK);
+    ::munmap(chunk, CHUNK);
+}
+
+// The chunk this thread carves; its reference goes with the thread.
+struct Carver {
+    char* chunk = nullptr;
+    std::size_t used = 0;
+    ~Carver() {
+        if (chunk) drop(chunk);
+    }
+};
+
+Carver& carver() {
+    thread_local Carver c;
+    return c;
+}
+
+}  // namespace
+
+void* allocate(std::size_t size) {
+    if (size == 0 || size > MAX_BLOCK) return nullptr;
+    const std::size_t asked = size;
+    size = ((size + ALIGN - 1) & ~(ALIGN - 1)) + GAP;
+    Carver& c = carver();
+    if (!c.chunk || c.used + size > CHUNK) {
+        char* fresh = new_chunk();
+        if (!fresh) return nullptr;
+        if (c.chunk) drop(c.chunk);
+        c.chunk = fresh;
+        c.used = FIRST_BLOCK;
+    }
+    reinterpret_cast<ChunkHeader*>(c.chunk)->live.fetch_add(1, std::memory_order_relaxed);
+    void* block = c.chunk + c.used;
+    c.used += size;
+    allow(block, asked);
+    return block;
+}
+
+void release(void* block, std::size_t size) {
+    if (!block) return;
+    forbid(block, size);
+    drop(reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(block) & ~(CHUNK - 1)));
+}
+
+std::size_t bytes_in_use() {
+    return in_use.load(std::memory_order_relaxed);
+}
+
+std::size_t peak_bytes_in_use() {
+    return peak.load(std::memory_order_relaxed);
+}
+
+void reset_peak() {
+    peak.store(in_use.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+}  // namespace TextSlab
