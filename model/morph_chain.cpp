@@ -14,15 +14,25 @@ ErrorCode Morph(SubList& list, const ParseOptions& options, ParseErrorList& erro
     std::unique_ptr<SubMorph> srt_tags = make_srt_tag_format();
     BSlashCollapser bslash;
 
-    // Every display text starts again from its source text.
-    int result = base.apply(list, errors, false, true);
-    if (result != 0) return result;
+    // One walk starts every display text again from its source text, applies the base format
+    // and gathers the part detection's statistics, while each subtitle is at hand.
+    int result = 0;
+    if (multi) multi->reset();
+    bool multi_failed = !multi;
+    for (Subtitle& sub : list) {
+        sub.reset_display();
+        result = base.morph(sub, errors, false);
+        if (result == 0 && !multi_failed && multi->morph(sub, errors, true) != 0)
+            multi_failed = true;
+        sub.pack();
+        if (result != 0) return result;
+    }
 
     // The stages after the detections each change a subtitle on their own, in list order:
     // they run one after another on each subtitle, which is then packed once.
     SubMorph* stages[4];
     std::size_t count = 0;
-    const bool multi_part = multi && multi->detect(list, errors);
+    const bool multi_part = !multi_failed && multi->judge();
     if (multi_part) {
         // A multi-part list keeps its earlier candy decision.
         stages[count++] = multi.get();

@@ -101,6 +101,10 @@ int MultiFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
 bool MultiFormat::detect(SubList& list, ParseErrorList& errors) {
     reset();
     if (apply(list, errors, true, false) != 0) return false;
+    return judge();
+}
+
+bool MultiFormat::judge() const {
     return multi_count > subtitle_count / 10;
 }
 

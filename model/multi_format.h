@@ -18,6 +18,7 @@ public:
     int morph(Subtitle& sub, ParseErrorList& errors, bool dry) override;
     // More than a tenth of the subtitles have two or more parts.
     bool detect(SubList& list, ParseErrorList& errors) override;
+    bool judge() const override;
     void reset() override;
 
     std::vector<std::int32_t> part_colors{0, 1, 2, 3, 4, 5, 6, 7};

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "model/string_helpers.h"
@@ -156,9 +157,10 @@ public:
         scratch_ += '\n';
         scratch_.append(begin, end);
     }
-    // A string of exactly the text's size.
-    std::string text() const {
-        return gathered_ ? std::string(scratch_) : std::string(begin_, end_);
+    // The text, valid until the next start or add_line.
+    std::string_view text() const {
+        return gathered_ ? std::string_view(scratch_)
+                         : std::string_view(begin_, static_cast<std::size_t>(end_ - begin_));
     }
 
 private:
@@ -173,7 +175,7 @@ struct Appender {
     SubList& list;
     ContentHasher* hasher;
     TxtSubtitleWriter& writer;
-    void operator()(std::string text) {
+    void operator()(std::string_view text) {
         if (hasher) writer.put(*hasher, text.data(), text.size());
         Subtitle sub;
         sub.replace_texts(text, std::string_view(), PaintSpan());
@@ -225,7 +227,7 @@ void read_txt_piece(const char* text, SubList& list, ContentHasher* hasher,
             const char* begin = skip_leading_spaces(line.begin(), line.end(), false);
             const char* end = trailing_trimmed(begin, line.end());
             if (begin == end) {
-                append_untimed(std::string());  // a further blank line: an empty subtitle
+                append_untimed(std::string_view());  // a further blank line: an empty subtitle
             } else {
                 accumulated.start(begin, end);
                 inside = true;

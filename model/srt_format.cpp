@@ -63,11 +63,6 @@ ErrorCode read_srt(const char* text, ParseErrorList& errors, SubList& list, int 
         if (progress.hasher) {
             // The last one is final now: into the hash in its saved form; this one waits.
             srt_hash_held(progress);
-            if (text_begin) {
-                progress.held_text.assign(text_begin, text_end);
-            } else {
-                progress.held_text.clear();
-            }
             std::memcpy(progress.held_timing, timing_line, SRT_TIMING_LENGTH);
             progress.held_start = start;
             progress.held_duration = duration;
@@ -330,8 +325,9 @@ void srt_hash_held(SrtProgress& progress) {
     // A timing line that was read is what the writer would make of its times, unless capped.
     const bool as_read =
         last->start == progress.held_start && last->duration == progress.held_duration;
-    if (progress.writer.put(*progress.hasher, progress.held_text.data(), progress.held_text.size(),
-                            last->start, last->duration,
+    // Its source text is still as read.
+    const SubText text = last->source_text();
+    if (progress.writer.put(*progress.hasher, text.data(), text.size(), last->start, last->duration,
                             as_read ? progress.held_timing : nullptr) != ERR_OK)
         progress.hash_failed = true;
     progress.last = nullptr;  // hashed; the next append sets it again

@@ -74,7 +74,6 @@ struct SrtProgress {
     // srt_hash_held puts the last one. hash_failed: one could not be written.
     ContentHasher* hasher = nullptr;
     SrtBlockWriter writer;
-    std::string held_text;
     char held_timing[SRT_TIMING_LENGTH] = {};
     int held_start = UNTIMED;
     int held_duration = 0;

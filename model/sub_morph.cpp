@@ -32,6 +32,10 @@ bool SubMorph::detect(SubList&, ParseErrorList&) {
     return false;
 }
 
+bool SubMorph::judge() const {
+    return false;
+}
+
 void SubMorph::reset() {}
 
 namespace {

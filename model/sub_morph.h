@@ -27,6 +27,11 @@ public:
     // Decides from a dry walk whether this stage applies to the list.
     virtual bool detect(SubList& list, ParseErrorList& errors);
 
+    // The decision from the statistics of the dry walk made so far (after reset() and a dry
+    // morph of each subtitle, as detect makes them), so that one walk may gather them for
+    // several stages; false for a stage that decides otherwise.
+    virtual bool judge() const;
+
     // Clears statistics and carried state.
     virtual void reset();
 };

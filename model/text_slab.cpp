@@ -46,9 +46,14 @@ void allow(void*, std::size_t) {}
 // Chunks are aligned to their size, so a block finds its chunk's header from its address.
 constexpr std::size_t CHUNK = 64 * 1024;
 
+// While a chunk is carved, its count holds CARVING less the blocks released so far: the carver
+// counts what it hands out by itself (no atomic step per block) and, when it moves on, takes
+// CARVING less that many away, leaving the live blocks.
+constexpr std::uint32_t CARVING = 1u << 30;
+
 struct ChunkHeader {
-    std::atomic<std::uint32_t> live;  // blocks handed out and not released, plus the carver's
-    ChunkHeader* next_spare;          // while kept as a spare
+    std::atomic<std::uint32_t> live;
+    ChunkHeader* next_spare;  // while kept as a spare
 };
 
 constexpr std::size_t FIRST_BLOCK = (sizeof(ChunkHeader) + 15) & ~std::size_t{15};
@@ -101,14 +106,15 @@ char* new_chunk() {
         count_chunk();
         allow(chunk, FIRST_BLOCK);
         forbid(chunk + FIRST_BLOCK, CHUNK - FIRST_BLOCK);
-        new (chunk) ChunkHeader{{1}, nullptr};
+        new (chunk) ChunkHeader{{CARVING}, nullptr};
     }
     return chunk;
 }
 
-void drop(char* chunk) {
+// Takes count away from the chunk's live count; the chunk goes when none is left.
+void drop(char* chunk, std::uint32_t count) {
     ChunkHeader* header = reinterpret_cast<ChunkHeader*>(chunk);
-    if (header->live.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (header->live.fetch_sub(count, std::memory_order_acq_rel) != count) return;
     in_use.fetch_sub(CHUNK, std::memory_order_relaxed);
     {
         std::lock_guard<std::mutex> hold(spares_lock);
@@ -128,9 +134,12 @@ void drop(char* chunk) {
 struct Carver {
     char* chunk = nullptr;
     std::size_t used = 0;
-    ~Carver() {
-        if (chunk) drop(chunk);
+    std::uint32_t handed_out = 0;
+    void retire() {
+        if (chunk) drop(chunk, CARVING - handed_out);
+        chunk = nullptr;
     }
+    ~Carver() { retire(); }
 };
 
 Carver& carver() {
@@ -148,11 +157,12 @@ void* allocate(std::size_t size) {
     if (!c.chunk || c.used + size > CHUNK) {
         char* fresh = new_chunk();
         if (!fresh) return nullptr;
-        if (c.chunk) drop(c.chunk);
+        c.retire();
         c.chunk = fresh;
         c.used = FIRST_BLOCK;
+        c.handed_out = 0;
     }
-    reinterpret_cast<ChunkHeader*>(c.chunk)->live.fetch_add(1, std::memory_order_relaxed);
+    ++c.handed_out;
     void* block = c.chunk + c.used;
     c.used += size;
     allow(block, asked);
@@ -162,7 +172,7 @@ void* allocate(std::size_t size) {
 void release(void* block, std::size_t size) {
     if (!block) return;
     forbid(block, size);
-    drop(reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(block) & ~(CHUNK - 1)));
+    drop(reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(block) & ~(CHUNK - 1)), 1);
 }
 
 std::size_t bytes_in_use() {

@@ -3,8 +3,9 @@
 // every subtitle, so the general allocator's per-block cost and bookkeeping would dominate.
 //
 // Threads: any thread may allocate, always from a chunk of its own; any thread may release a
-// block of any chunk. A chunk counts its live blocks atomically, plus one for the thread that
-// still carves it, and goes back to the system with the last of them. No lock.
+// block of any chunk. A chunk counts its live blocks atomically (the thread that carves it adds
+// its count when it moves on) and is given up with the last of them. No lock but the one over
+// the spare chunks, taken once per chunk.
 #pragma once
 
 #include <cstddef>
