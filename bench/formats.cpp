@@ -2,7 +2,9 @@
 // .srt and plain-text files; 100,000 subtitles make about 6 MB. Each load is also reported as
 // a ratio to a bare line-by-line reader of the same file, measured in the same iterations:
 // "vs_reader" is the reader's time over the load's (1 would be as fast as the reader), each
-// the fastest of its iterations.
+// the fastest of its iterations. Both are measured with a heap that keeps its pages
+// (LUMO_BENCH_MALLOC=default for glibc's own, where the reader pays a fault for most of its
+// pages on every iteration).
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,10 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/heap_mode.h"
 #include "model/subtitle_doc.h"
 #include "model/text_file_format.h"
 
 namespace {
+
+const bool kSteadyHeap = set_heap_mode(true);
 
 std::string subtitle_line(int i) {
     static const char* words[] = {"*Ann: Good evening", "@Bob: where were you", "(quietly) so",
@@ -96,6 +101,7 @@ void load(benchmark::State& state, const std::string& bytes, CandyMode candy) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
     state.counters["vs_reader"] = reader_seconds / load_seconds;
+    state.counters["steady_heap"] = kSteadyHeap ? 1 : 0;
 }
 
 void save(benchmark::State& state, const std::string& bytes) {

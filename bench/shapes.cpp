@@ -11,21 +11,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/heap_mode.h"
 #include "model/sub_list.h"
 #include "model/subtitle_formats.h"
 
 namespace {
 
 // The figures are those of the default heap, as the program runs. LUMO_BENCH_MALLOC=steady
-// sets a heap that keeps its blocks (no blocks of their own for large buffers, no giving memory
-// back), for comparison: what then remains of the growth is the chain's, not the allocator's.
-const bool kSteadyHeap = [] {
-    const char* mode = std::getenv("LUMO_BENCH_MALLOC");
-    if (!mode || std::string(mode) != "steady") return false;
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
-    return true;
-}();
+// shows them with a heap that keeps its blocks, for comparison: what then remains of the growth
+// is the chain's, not the allocator's.
+const bool kSteadyHeap = set_heap_mode(false);
 
 struct Shape {
     const char* name;

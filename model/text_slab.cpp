@@ -45,6 +45,7 @@ void allow(void*, std::size_t) {}
 
 // Chunks are aligned to their size, so a block finds its chunk's header from its address.
 constexpr std::size_t CHUNK = 64 * 1024;
+constexpr std::size_t PAGE = 4096;
 
 // While a chunk is carved, its count holds CARVING less the blocks released so far: the carver
 // counts what it hands out by itself (no atomic step per block) and, when it moves on, takes
@@ -58,9 +59,12 @@ struct ChunkHeader {
 
 constexpr std::size_t FIRST_BLOCK = (sizeof(ChunkHeader) + 15) & ~std::size_t{15};
 
-// Chunks that lost their last block are kept for the next load, up to this many: fresh pages
-// cost a fault each, and a document read again (or the next one) needs as many as the last.
-constexpr std::size_t KEPT_SPARES = 256;
+// Chunks that lost their last block are kept for the next load, since fresh pages cost a
+// fault each and a document read again (or the next one) needs as many as the last: the first
+// WARM_SPARES as they are, the others with their pages left to the system to take back when
+// it needs them (they cost a fault again only if it did). So the slab never holds more than
+// the most it ever used.
+constexpr std::size_t WARM_SPARES = 256;
 
 // Bytes of the chunks that hold blocks or are carved, and the most since the last reset.
 std::atomic<std::size_t> in_use{0};
@@ -74,8 +78,9 @@ void count_chunk() {
 }
 
 std::mutex spares_lock;
-ChunkHeader* spares = nullptr;
-std::size_t spare_count = 0;
+ChunkHeader* warm_spares = nullptr;
+std::size_t warm_count = 0;
+ChunkHeader* cold_spares = nullptr;
 
 char* map_chunk() {
     // Twice the size, then the unaligned ends are given back.
@@ -95,10 +100,11 @@ char* new_chunk() {
     char* chunk = nullptr;
     {
         std::lock_guard<std::mutex> hold(spares_lock);
-        if (spares) {
-            chunk = reinterpret_cast<char*>(spares);
-            spares = spares->next_spare;
-            --spare_count;
+        ChunkHeader*& from = warm_spares ? warm_spares : cold_spares;
+        if (from) {
+            if (&from == &warm_spares) --warm_count;
+            chunk = reinterpret_cast<char*>(from);
+            from = from->next_spare;
         }
     }
     if (!chunk) chunk = map_chunk();
@@ -116,18 +122,18 @@ void drop(char* chunk, std::uint32_t count) {
     ChunkHeader* header = reinterpret_cast<ChunkHeader*>(chunk);
     if (header->live.fetch_sub(count, std::memory_order_acq_rel) != count) return;
     in_use.fetch_sub(CHUNK, std::memory_order_relaxed);
-    {
-        std::lock_guard<std::mutex> hold(spares_lock);
-        if (spare_count < KEPT_SPARES) {
-            header->next_spare = spares;
-            spares = header;
-            ++spare_count;
-            return;
-        }
+    std::lock_guard<std::mutex> hold(spares_lock);
+    if (warm_count < WARM_SPARES) {
+        header->next_spare = warm_spares;
+        warm_spares = header;
+        ++warm_count;
+        return;
     }
-    header->~ChunkHeader();
-    allow(chunk, CHUNK);
-    ::munmap(chunk, CHUNK);
+    // The header's page is written again at once; the rest may go.
+    if (::madvise(chunk + PAGE, CHUNK - PAGE, MADV_FREE) != 0)
+        ::madvise(chunk + PAGE, CHUNK - PAGE, MADV_DONTNEED);
+    header->next_spare = cold_spares;
+    cold_spares = header;
 }
 
 // The chunk this thread carves; its reference goes with the thread.
