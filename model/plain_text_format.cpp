@@ -227,7 +227,7 @@ void read_txt_piece(const char* text, SubList& list, ContentHasher* hasher,
             const char* begin = skip_leading_spaces(line.begin(), line.end(), false);
             const char* end = trailing_trimmed(begin, line.end());
             if (begin == end) {
-                append_untimed(std::string_view());  // a further blank line: an empty subtitle
+                append_untimed(std::string_view("", 0));  // a further blank line: an empty subtitle
             } else {
                 accumulated.start(begin, end);
                 inside = true;
