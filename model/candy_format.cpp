@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "model/candy_parse.h"
 #include "model/run_fixup.h"
@@ -21,21 +22,64 @@ constexpr std::size_t kKeptRoom = 1 << 18;
 
 }  // namespace
 
+namespace {
+
+// Room for building a display text, kept for the thread like the parser's.
+std::string& shown_room() {
+    thread_local std::string room;
+    return room;
+}
+
+// A display text that a later stage of the chain changes too (backslashes to collapse, .srt
+// tags): the subtitle is better left open for it than packed twice.
+bool later_stage_opens(std::string_view text) {
+    for (const char c : text) {
+        if (c == '\\' || c == '<') return true;
+    }
+    return false;
+}
+
+// Gives the subtitle the parse's display text and runs. The runs are those of the text as
+// parsed, the edits not yet performed.
+void store(Subtitle& sub, SubText parsed, CandyParseContext& r) {
+    PaintList& runs = r.runs;
+    r.edits.shift_paints(runs);
+    if (sub.is_open()) {
+        SubtitleTexts& texts = sub.open();
+        r.edits.apply(texts.display_text);
+        normalize_runs(runs, texts.display_text.size());
+        texts.paints.assign(runs.begin(), runs.end());
+        return;
+    }
+    // A packed subtitle gets one new block holding the new runs and text, built from a view
+    // of its own when the text stays as it is.
+    std::string_view shown = parsed;
+    std::string& room = shown_room();
+    if (!r.edits.empty()) {
+        room.assign(parsed.data(), parsed.size());
+        r.edits.apply(room);
+        shown = room;
+    }
+    normalize_runs(runs, shown.size());
+    if (later_stage_opens(shown)) {
+        SubtitleTexts& texts = sub.open();
+        if (!r.edits.empty()) texts.display_text.swap(room);
+        texts.paints.assign(runs.begin(), runs.end());
+    } else {
+        sub.replace_texts(sub.source_text(), shown, runs);
+    }
+    if (room.capacity() > kKeptRoom) std::string().swap(room);
+}
+
+}  // namespace
+
 int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     if (sub.flags & SUB_COMMENT) return 0;
-    // The parser's room is reused from subtitle to subtitle; the subtitle gets a copy of the
-    // runs of exactly their size.
+    // The parser reads the subtitle's own text (packed or open) and its room is reused from
+    // subtitle to subtitle; the subtitle gets a copy of the runs of exactly their size.
     CandyParser& parser = chain_candy_parser();
-    // A dry walk leaves the subtitle packed and parses a copy in room kept for the thread.
-    thread_local std::string dry_text;
-    SubtitleTexts* texts = nullptr;
-    if (dry) {
-        dry_text = sub.display_text();
-        parser.parse(dry_text, carried_color, false);
-    } else {
-        texts = &sub.open();
-        parser.parse(texts->display_text, carried_color, true);
-    }
+    const SubText text = sub.display_text();
+    parser.parse(text.c_str(), text.size(), carried_color, !dry);
     CandyParseContext& r = parser.context();
     if (detecting) {
         subtitle_count += 1;
@@ -50,14 +94,8 @@ int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
         }
     }
     carried_color = r.current_color;
-    if (texts) {
-        r.edits.shift_paints(r.runs);
-        r.edits.apply(texts->display_text);
-        normalize_runs(r.runs, texts->display_text.size());
-        texts->paints.assign(r.runs.begin(), r.runs.end());
-    }
+    if (!dry) store(sub, text, r);
     parser.release_room_above(kKeptRoom);
-    if (dry_text.capacity() > kKeptRoom) std::string().swap(dry_text);
     return 0;
 }
 
@@ -78,13 +116,17 @@ bool enough_color_changes(const std::int32_t* counts, std::int32_t n) {
 }  // namespace
 
 bool CandyFormat::detect(SubList& list, ParseErrorList& errors) {
-    reset();
-    // The counts only grow along the list, so once they are enough for the whole list the
-    // rest of the walk cannot change the answer: a marked list is judged from its start.
     std::int32_t n = 0;
     for (const Subtitle& sub : list) {
         if (!(sub.flags & SUB_COMMENT)) ++n;
     }
+    return detect(list, n, errors);
+}
+
+bool CandyFormat::detect(SubList& list, std::int32_t n, ParseErrorList& errors) {
+    reset();
+    // The counts only grow along the list, so once they are enough for the whole list the
+    // rest of the walk cannot change the answer: a marked list is judged from its start.
     detecting = true;
     bool decided = false;
     int result = 0;

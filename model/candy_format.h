@@ -14,6 +14,8 @@ public:
     // colour at the initial colour, so a colouring pass after it starts afresh. The walk stops
     // as soon as the answer is certain, so the counts may cover only the list's beginning.
     bool detect(SubList& list, ParseErrorList& errors) override;
+    // The same for a list known to hold `shown` subtitles that are no comments.
+    bool detect(SubList& list, std::int32_t shown, ParseErrorList& errors);
     void reset() override;
 
     std::int32_t initial_color = 0;

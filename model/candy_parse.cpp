@@ -2,6 +2,11 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/debug_log.h"
 #include "model/string_helpers.h"
@@ -65,6 +70,51 @@ ActionResult inconsistent(const char* label, const char* what, const char* p) {
 
 const std::int32_t kDefaultColor = 255;
 
+// Appends a colour run, written in place: a Paint built aside and copied costs a stall in
+// this loop, which runs for every subtitle of a load.
+void add_color_run(std::vector<Paint>& runs, std::int32_t position, std::int32_t color) {
+    runs.emplace_back();
+    Paint& run = runs.back();
+    run.position = position;
+    run.mask = PAINT_COLOR;
+    run.color = color;
+}
+
+// What phPaint, phMarkCondition and phSkipSpaces match, for the handlers and the direct walk.
+std::int32_t paint_length(const char* p) {
+    if (p[0] != '|') return -1;
+    std::int32_t i = 1;
+    while (p[i] >= '0' && p[i] <= '9') ++i;
+    return p[i] == '|' ? i + 1 : -1;
+}
+
+std::int32_t mark_condition_length(const char* p, std::int32_t offset) {
+    if (offset == 0) return 0;
+    if (p[0] == '\n') return 1;
+    if ((p[0] == '.' || p[0] == '?' || p[0] == '!' || p[0] == ':') && p[1] == ' ') return 2;
+    // The horizontal ellipsis, U+2026.
+    if (p[0] == '\xE2' && p[1] == '\x80' && p[2] == '\xA6' && p[3] == ' ') return 4;
+    return -1;
+}
+
+std::int32_t blank_length(const char* p) {
+    std::int32_t total = 0;
+    while (p[total]) {
+        // Of the ASCII characters only tab and space are blanks.
+        const unsigned char b = static_cast<unsigned char>(p[total]);
+        if (b < 0x80) {
+            if (b != ' ' && b != '\t') break;
+            ++total;
+            continue;
+        }
+        int length;
+        const unsigned c = decode(p + total, &length);
+        if (!is_unicode_space(c)) break;
+        total += length;
+    }
+    return total > 0 ? total : -1;
+}
+
 // HSBase's handlers act only on backslashes, colour numbers, line ends, sentence ends and
 // (through the ellipsis) the byte 0xE2; its fallback steps over one character. A multi-byte
 // character passed byte by byte ends in the same place, since continuation bytes are quiet
@@ -96,6 +146,62 @@ const EndParenthQuietBytes kEndParenthQuiet;
 
 const bool* end_parenth_quiet(unsigned close) {
     return kEndParenthQuiet.table[close == ')' ? 0 : close == ']' ? 1 : 2];
+}
+
+// Skips the quiet bytes of a table from p on, up to end, where a zero byte lies. Sixteen bytes
+// at a time where the processor allows: between two marks a text is mostly quiet. Stops is the
+// number of bytes that are not quiet; a table with another number is walked byte by byte.
+template <int Stops>
+class QuietSkipper {
+public:
+    explicit QuietSkipper(const bool* quiet) : quiet_(quiet) {
+#if defined(__SSE2__)
+        int count = 0;
+        for (int c = 0; c < 256; ++c) {
+            if (quiet[c]) continue;
+            if (count < Stops) stops_[count] = _mm_set1_epi8(static_cast<char>(c));
+            ++count;
+        }
+        wide_ = count == Stops;
+#endif
+    }
+
+    const char* skip(const char* p, const char* end) const {
+#if defined(__SSE2__)
+        if (wide_) {
+            while (end - p >= 16) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                __m128i hit = _mm_cmpeq_epi8(chunk, stops_[0]);
+#pragma GCC unroll 16
+                for (int i = 1; i < Stops; ++i)
+                    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, stops_[i]));
+                const int mask = _mm_movemask_epi8(hit);
+                if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
+                p += 16;
+            }
+        }
+#endif
+        (void)end;
+        while (quiet_[static_cast<unsigned char>(*p)]) ++p;
+        return p;
+    }
+
+private:
+    const bool* quiet_;
+#if defined(__SSE2__)
+    __m128i stops_[Stops];
+    bool wide_ = false;
+#endif
+};
+
+// The base state stops at nine bytes, a bracket group at four.
+const QuietSkipper<9> kBaseSkipper(kBaseQuiet.table);
+const QuietSkipper<4> kEndParenthSkippers[3] = {QuietSkipper<4>(kEndParenthQuiet.table[0]),
+                                                QuietSkipper<4>(kEndParenthQuiet.table[1]),
+                                                QuietSkipper<4>(kEndParenthQuiet.table[2])};
+
+const QuietSkipper<4>& end_parenth_skipper(unsigned close) {
+    return kEndParenthSkippers[close == ')' ? 0 : close == ']' ? 1 : 2];
 }
 
 }  // namespace
@@ -166,7 +272,7 @@ void take_color_number(CandyParseContext& ctx, const char* p, std::int32_t offse
         if (n > INT32_MAX) break;
     }
     const std::int32_t color = n > INT32_MAX ? kDefaultColor : static_cast<std::int32_t>(n);
-    ctx.runs.push_back(Paint::color_run(offset, color));
+    add_color_run(ctx.runs, offset, color);
     record_edit(ctx, offset, length);
     ctx.current_color = color;
 }
@@ -195,10 +301,7 @@ ActionResult phGenEscape::action(const char*, std::int32_t offset, std::int32_t 
 }
 
 std::int32_t phPaint::match(const char* p, std::int32_t, PHSet&) {
-    if (p[0] != '|') return -1;
-    std::int32_t i = 1;
-    while (p[i] >= '0' && p[i] <= '9') ++i;
-    return p[i] == '|' ? i + 1 : -1;
+    return paint_length(p);
 }
 
 ActionResult phPaint::action(const char* p, std::int32_t offset, std::int32_t length,
@@ -210,12 +313,7 @@ ActionResult phPaint::action(const char* p, std::int32_t offset, std::int32_t le
 }
 
 std::int32_t phMarkCondition::match(const char* p, std::int32_t offset, PHSet&) {
-    if (offset == 0) return 0;
-    if (p[0] == '\n') return 1;
-    if ((p[0] == '.' || p[0] == '?' || p[0] == '!' || p[0] == ':') && p[1] == ' ') return 2;
-    // The horizontal ellipsis, U+2026.
-    if (p[0] == '\xE2' && p[1] == '\x80' && p[2] == '\xA6' && p[3] == ' ') return 4;
-    return -1;
+    return mark_condition_length(p, offset);
 }
 
 ActionResult phMarkCondition::action(const char*, std::int32_t, std::int32_t length, PHSet& state) {
@@ -239,7 +337,7 @@ ActionResult phDudeParenthMark::action(const char* p, std::int32_t offset, std::
                             "phDudeParenthMark::action called on something weird!", p);
     }
     ctx->current_color = slot;
-    ctx->runs.push_back(Paint::color_run(offset, slot));
+    add_color_run(ctx->runs, offset, slot);
     record_edit(*ctx, offset, 1);
     ActionResult r = plain(2);
     r.pop = true;
@@ -260,7 +358,7 @@ ActionResult phDudeMark::action(const char* p, std::int32_t offset, std::int32_t
                             p);
     }
     ctx->current_color = slot;
-    ctx->runs.push_back(Paint::color_run(offset, slot));
+    add_color_run(ctx->runs, offset, slot);
     record_edit(*ctx, offset, 1, "-");
     ActionResult r = plain(1);
     r.pop = true;
@@ -284,7 +382,7 @@ ActionResult phParenthMark::action(const char* p, std::int32_t offset, std::int3
     group.expected_close = p[0] == '(' ? ')' : p[0] == '[' ? ']' : '}';
     group.delete_brackets = p[0] == '{';
     group.quiet_bytes = end_parenth_quiet(group.expected_close);
-    ctx->runs.push_back(Paint::color_run(offset, CANDY_BRACKET_SLOT));
+    add_color_run(ctx->runs, offset, CANDY_BRACKET_SLOT);
     if (group.delete_brackets) record_edit(*ctx, offset, 1);
     ctx->restore_color = ctx->current_color;
     ActionResult r = plain(1);
@@ -309,7 +407,7 @@ ActionResult phEndParenthMark::action(const char* p, std::int32_t offset, std::i
     if (!group || !ctx) {
         return inconsistent("phEndParenthMark::action", "not inside brackets.", p);
     }
-    ctx->runs.push_back(Paint::color_run(offset + length, ctx->restore_color));
+    add_color_run(ctx->runs, offset + length, ctx->restore_color);
     if (group->delete_brackets) record_edit(*ctx, offset, length);
     ActionResult r = plain(length);
     r.pop = true;
@@ -318,21 +416,7 @@ ActionResult phEndParenthMark::action(const char* p, std::int32_t offset, std::i
 }
 
 std::int32_t phSkipSpaces::match(const char* p, std::int32_t, PHSet&) {
-    std::int32_t total = 0;
-    while (p[total]) {
-        // Of the ASCII characters only tab and space are blanks.
-        const unsigned char b = static_cast<unsigned char>(p[total]);
-        if (b < 0x80) {
-            if (b != ' ' && b != '\t') break;
-            ++total;
-            continue;
-        }
-        int length;
-        const unsigned c = decode(p + total, &length);
-        if (!is_unicode_space(c)) break;
-        total += length;
-    }
-    return total > 0 ? total : -1;
+    return blank_length(p);
 }
 
 ActionResult phSkipSpaces::action(const char*, std::int32_t, std::int32_t length, PHSet&) {
@@ -461,12 +545,6 @@ void CandyParser::start(std::int32_t carried_color, bool with_edits) {
     ctx.runs.clear();
     ctx.edits.clear();
     ctx.record_edits = with_edits;
-    for (HSBigState* state : {static_cast<HSBigState*>(ctx.marks_state.get()),
-                              static_cast<HSBigState*>(ctx.after_mark_state.get())}) {
-        state->end_parenth->expected_close = ')';
-        state->end_parenth->delete_brackets = false;
-        state->end_parenth->quiet_bytes = end_parenth_quiet(')');
-    }
 }
 
 void CandyParser::finish(std::int32_t carried_color) {
@@ -479,6 +557,12 @@ void CandyParser::finish(std::int32_t carried_color) {
 void CandyParser::parse_by_tables(const std::string& text, std::int32_t carried_color,
                                   bool with_edits) {
     start(carried_color, with_edits);
+    for (HSBigState* state : {static_cast<HSBigState*>(context_.marks_state.get()),
+                              static_cast<HSBigState*>(context_.after_mark_state.get())}) {
+        state->end_parenth->expected_close = ')';
+        state->end_parenth->delete_brackets = false;
+        state->end_parenth->quiet_bytes = end_parenth_quiet(')');
+    }
     drive_parser(text.c_str(), base_);
     finish(carried_color);
 }
@@ -487,21 +571,24 @@ void CandyParser::parse_by_tables(const std::string& text, std::int32_t carried_
 // stack never holds more than the base state, so the state alone says where the walk is, and
 // each position costs a switch instead of a virtual call per handler. Every decision below
 // is the handler of the same name's, in the order the state asks them.
-void CandyParser::parse(const std::string& text_string, std::int32_t carried_color,
+void CandyParser::parse(const char* text, std::int32_t carried_color, bool with_edits) {
+    parse(text, std::strlen(text), carried_color, with_edits);
+}
+
+void CandyParser::parse(const char* const text, std::size_t size, std::int32_t carried_color,
                         bool with_edits) {
     start(carried_color, with_edits);
+    const char* const end = text + size;
     CandyParseContext& ctx = context_;
     enum class State { base, marks, after_mark, group };
     State state = State::base;
     unsigned close = ')';  // the bracket group's expected_close and delete_brackets
     bool delete_brackets = false;
-    const char* const text = text_string.c_str();
     const char* p = text;
-    PHSet unused;
     while (*p) {
         if (p != text && (state == State::base || state == State::group)) {
-            const bool* quiet = state == State::base ? kBaseQuiet.table : end_parenth_quiet(close);
-            while (quiet[static_cast<unsigned char>(*p)]) ++p;
+            p = state == State::base ? kBaseSkipper.skip(p, end)
+                                     : end_parenth_skipper(close).skip(p, end);
             if (!*p) break;
         }
         const std::int32_t offset = static_cast<std::int32_t>(p - text);
@@ -515,7 +602,7 @@ void CandyParser::parse(const std::string& text_string, std::int32_t carried_col
         // phPaint, in the states that have it (after the bracket in a group).
         auto color_number = [&]() {
             if (*p != '|') return false;
-            const std::int32_t length = phPaint().match(p, offset, unused);
+            const std::int32_t length = paint_length(p);
             if (length < 0) return false;
             if (!escaped(ctx, offset)) take_color_number(ctx, p, offset, length);
             p += length;
@@ -528,7 +615,7 @@ void CandyParser::parse(const std::string& text_string, std::int32_t carried_col
             if (!escaped(ctx, offset)) {
                 close = c == '(' ? ')' : c == '[' ? ']' : '}';
                 delete_brackets = c == '{';
-                ctx.runs.push_back(Paint::color_run(offset, CANDY_BRACKET_SLOT));
+                add_color_run(ctx.runs, offset, CANDY_BRACKET_SLOT);
                 if (delete_brackets) record_edit(ctx, offset, 1);
                 ctx.restore_color = ctx.current_color;
                 state = State::group;
@@ -539,7 +626,7 @@ void CandyParser::parse(const std::string& text_string, std::int32_t carried_col
         switch (state) {
             case State::base: {
                 if (color_number()) break;
-                const std::int32_t length = phMarkCondition().match(p, offset, unused);
+                const std::int32_t length = mark_condition_length(p, offset);
                 if (length >= 0) {
                     state = State::marks;
                     p += length;
@@ -554,7 +641,7 @@ void CandyParser::parse(const std::string& text_string, std::int32_t carried_col
                 if (slot >= 0 && p[1] == '(') {  // phDudeParenthMark
                     if (!escaped(ctx, offset)) {
                         ctx.current_color = slot;
-                        ctx.runs.push_back(Paint::color_run(offset, slot));
+                        add_color_run(ctx.runs, offset, slot);
                         record_edit(ctx, offset, 1);
                         state = State::base;
                     }
@@ -564,7 +651,7 @@ void CandyParser::parse(const std::string& text_string, std::int32_t carried_col
                 if (slot >= 0) {  // phDudeMark
                     if (!escaped(ctx, offset)) {
                         ctx.current_color = slot;
-                        ctx.runs.push_back(Paint::color_run(offset, slot));
+                        add_color_run(ctx.runs, offset, slot);
                         record_edit(ctx, offset, 1, "-");
                         state = State::after_mark;
                     }
@@ -572,7 +659,7 @@ void CandyParser::parse(const std::string& text_string, std::int32_t carried_col
                     break;
                 }
                 if (open_group()) break;
-                const std::int32_t blanks = phSkipSpaces().match(p, offset, unused);
+                const std::int32_t blanks = blank_length(p);
                 if (blanks > 0) {
                     p += blanks;
                     break;
@@ -588,7 +675,7 @@ void CandyParser::parse(const std::string& text_string, std::int32_t carried_col
             case State::group:
                 if (static_cast<unsigned char>(*p) == close) {  // phEndParenthMark
                     if (!escaped(ctx, offset)) {
-                        ctx.runs.push_back(Paint::color_run(offset + 1, ctx.restore_color));
+                        add_color_run(ctx.runs, offset + 1, ctx.restore_color);
                         if (delete_brackets) record_edit(ctx, offset, 1);
                         state = State::marks;
                     }

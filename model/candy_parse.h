@@ -179,9 +179,16 @@ public:
     CandyParser(const CandyParser&) = delete;
     CandyParser& operator=(const CandyParser&) = delete;
 
-    // Parses one text. Until the next parse, context() holds its runs (with the start run),
-    // its edits (none without with_edits) and, in current_color, the end colour.
-    void parse(const std::string& text, std::int32_t carried_color, bool with_edits);
+    // Parses one text, up to its first zero byte. Until the next parse, context() holds its runs
+    // (with the start run), its edits (none without with_edits) and, in current_color, the end
+    // colour.
+    void parse(const char* text, std::int32_t carried_color, bool with_edits);
+    // The same for a text of `size` bytes followed by a zero byte (the walk still ends at the
+    // first zero byte), without measuring it first.
+    void parse(const char* text, std::size_t size, std::int32_t carried_color, bool with_edits);
+    void parse(const std::string& text, std::int32_t carried_color, bool with_edits) {
+        parse(text.c_str(), text.size(), carried_color, with_edits);
+    }
     // The same through the handler tables and drive_parser, the automaton's definition;
     // parse walks it in a loop of its own, a few times faster, with the same results.
     void parse_by_tables(const std::string& text, std::int32_t carried_color, bool with_edits);

@@ -1,5 +1,7 @@
+#include <cstdint>
 #include <memory>
 
+#include "model/candy_format.h"
 #include "model/sub_list.h"
 #include "model/sub_morph.h"
 #include "model/subtitle_formats.h"
@@ -10,13 +12,15 @@ ErrorCode Morph(SubList& list, const ParseOptions& options, ParseErrorList& erro
     // Fresh stages for every run, so no carried state leaks from an earlier run.
     BaseFormat base;
     std::unique_ptr<SubMorph> multi = make_multi_format();
-    std::unique_ptr<SubMorph> candy = make_candy_format();
+    CandyFormat candy;
     std::unique_ptr<SubMorph> srt_tags = make_srt_tag_format();
     BSlashCollapser bslash;
 
     // One walk starts every display text again from its source text, applies the base format
-    // and gathers the part detection's statistics, while each subtitle is at hand.
+    // and gathers the part detection's statistics and the count the candy judgement needs,
+    // while each subtitle is at hand.
     int result = 0;
+    std::int32_t shown = 0;  // subtitles that are no comments
     if (multi) multi->reset();
     bool multi_failed = !multi;
     for (Subtitle& sub : list) {
@@ -26,6 +30,7 @@ ErrorCode Morph(SubList& list, const ParseOptions& options, ParseErrorList& erro
             multi_failed = true;
         sub.pack();
         if (result != 0) return result;
+        if (!(sub.flags & SUB_COMMENT)) ++shown;
     }
 
     // The stages after the detections each change a subtitle on their own, in list order:
@@ -43,7 +48,7 @@ ErrorCode Morph(SubList& list, const ParseOptions& options, ParseErrorList& erro
                 on = true;
                 break;
             case CANDY_AUTO:
-                on = HasCandyHeader(list) || (candy && candy->detect(list, errors));
+                on = HasCandyHeader(list) || candy.detect(list, shown, errors);
                 break;
             case CANDY_STRICT:
                 on = HasCandyHeader(list);
@@ -56,7 +61,7 @@ ErrorCode Morph(SubList& list, const ParseOptions& options, ParseErrorList& erro
         else
             list.flags &= ~LIST_CANDY;
     }
-    if ((list.flags & LIST_CANDY) && candy) stages[count++] = candy.get();
+    if (list.flags & LIST_CANDY) stages[count++] = &candy;
     if (srt_tags) stages[count++] = srt_tags.get();
     stages[count++] = &bslash;
 

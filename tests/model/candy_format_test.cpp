@@ -6,6 +6,7 @@
 #include "model/run_fixup.h"
 #include "model/sub_list.h"
 #include "model/subtitle_formats.h"
+#include "reference_candy_format.h"
 
 namespace {
 
@@ -241,6 +242,78 @@ TEST(CandyDetection, StoppingEarlyGivesTheFullWalksAnswer) {
     }
     EXPECT_GT(yes, 20);  // both answers are exercised
     EXPECT_LT(yes, 380);
+}
+
+}  // namespace
+
+namespace {
+
+// The chain's stage reads packed texts in place and builds each new block once; on any list it
+// must leave what the first stage left: the same texts, runs, flags and carried colour, and
+// the same detection answer.
+TEST(CandyFormat, MatchesTheFirstStageOnRandomLists) {
+    static const char* const kPieces[] = {"*",    "@",  "+",    "-",        "~",
+                                          "^",    "`",  "(",    ")",        "{",
+                                          "}",    "[",  "]",    "|3|",      "|0|",
+                                          "||",   "\\", "\\\\", ". ",       ": ",
+                                          "\n",   "x",  " ",    "\t",       "<i>",
+                                          "</i>", "<",  "ab",   "Ann: ",    "\xe2\x80\xa6 ",
+                                          "? ",   "! ", "\\*",  "\xc3\xa9", "\xe3\x80\x80",
+                                          "|12"};
+    const unsigned piece_count = sizeof kPieces / sizeof kPieces[0];
+    std::uint64_t state = 7;
+    auto next = [&state](unsigned n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<unsigned>((state >> 33) % n);
+    };
+    int detected = 0;
+    for (int round = 0; round < 300; ++round) {
+        SubList list;
+        const int count = 1 + static_cast<int>(next(round % 10 == 0 ? 400 : 30));
+        for (int i = 0; i < count; ++i) {
+            std::string text;
+            for (int n = static_cast<int>(next(12)); n > 0; --n) text += kPieces[next(piece_count)];
+            if (next(20) == 0) text += std::string("\0*x", 3);  // the walk stops at a zero byte
+            const bool comment = next(8) == 0;
+            if (comment) text.insert(0, "#");
+            list.append(make_sub(text, comment ? SUB_COMMENT : 0));
+        }
+        // Some subtitles carry runs of an earlier stage, some are open, as a stage before may
+        // leave them.
+        for (Subtitle& sub : list) {
+            if (next(4) == 0) {
+                const Paint old = Paint::color_run(static_cast<int>(next(4)), 6);
+                sub.replace_texts(sub.source_text(), sub.display_text(), PaintSpan(&old, 1));
+            }
+            if (next(3) == 0) sub.open();
+        }
+        SubList expected_list = list;
+        ParseErrorList errors;
+        reference::CandyFormat expected;
+        CandyFormat candy;
+        const bool expected_on = expected.detect(expected_list, errors);
+        ASSERT_EQ(candy.detect(list, errors), expected_on) << "round " << round;
+        ASSERT_EQ(candy.carried_color, expected.carried_color);
+        detected += expected_on;
+        // The copy is packed: open the same subtitles again.
+        auto a = list.begin();
+        for (auto b = expected_list.begin(); b != expected_list.end(); ++a, ++b) {
+            if (a->is_open()) b->open();
+        }
+        a = list.begin();
+        for (auto b = expected_list.begin(); b != expected_list.end(); ++a, ++b) {
+            ASSERT_EQ(candy.morph(*a, errors, false), expected.morph(*b, errors, false));
+            ASSERT_EQ(candy.carried_color, expected.carried_color) << "round " << round;
+            ASSERT_EQ(a->flags, b->flags);
+            ASSERT_EQ(a->source_text(), b->source_text());
+            ASSERT_EQ(a->display_text(), b->display_text()) << "round " << round;
+            ASSERT_EQ(all_runs(a->paints()), all_runs(b->paints()))
+                << "round " << round << ": " << b->source_text();
+            if (next(2) == 0) a->pack();
+        }
+    }
+    EXPECT_GT(detected, 0);
+    EXPECT_LT(detected, 300);
 }
 
 }  // namespace
