@@ -3,6 +3,8 @@
 // and trimming byte for byte.
 #include <gtest/gtest.h>
 
+#include "formats_test_util.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -182,22 +184,6 @@ TEST(ReaderReference, LineScannerYieldsTheLinesOfLineReader) {
     EXPECT_TRUE(LineScanner(nullptr).at_end());
 }
 
-// A subtitle as text, all its fields, for comparing whole lists.
-std::string describe(const SubList& list) {
-    std::string out = "flags " + std::to_string(list.flags) + "\n";
-    for (const Subtitle& s : list) {
-        out += "[" + s.source_text().str() + "|" + s.display_text().str() + "|" +
-               std::to_string(s.flags) + " " + std::to_string(s.start) + " " +
-               std::to_string(s.duration);
-        for (const Paint& p : s.paints()) {
-            out += " " + std::to_string(p.position) + ":" + std::to_string(p.values) + "/" +
-                   std::to_string(p.mask) + "/" + std::to_string(p.color);
-        }
-        out += "]\n";
-    }
-    return out;
-}
-
 // A text parsed as it arrives, in pieces of any size, against the same text parsed whole:
 // the same list and code, in every format and candy mode.
 TEST(PieceParser, ReadsTheTextAsParseReadsItWhole) {
@@ -229,7 +215,7 @@ TEST(PieceParser, ReadsTheTextAsParseReadsItWhole) {
         parser.take(arrived, true);
         EXPECT_EQ(parser.finish(), expected) << text;
         if (expected == ERR_OK || !cap) {
-            EXPECT_EQ(describe(pieces), describe(whole)) << text;
+            EXPECT_EQ(describe_list(pieces), describe_list(whole)) << text;
         }
         // The hash kept on the way is that of the list as it would be saved.
         unsigned char kept[4], saved[4] = {0, 0, 0, 0};
