@@ -225,17 +225,20 @@ constexpr int SRT_HEADER_ROOM = 12 + 1 + SRT_TIMING_LENGTH + 1;
 // The number line and timing line of one block into out (SRT_HEADER_ROOM bytes); their
 // length, or -1 when either time is negative or has 100 hours or more. Written by hand: this
 // runs once per subtitle on every save and change test.
-int put_srt_header(char* out, int start, int duration, int number) {
+// The number line's digits are given (number, length bytes).
+int put_srt_header(char* out, int start, int duration, const char* number, int length) {
     static const char untimed[] = "\n99:59:59,999 --> 99:59:59,999\n";
     char* p;
     if (start == UNTIMED) {
-        p = put_number(out, number);
+        std::memcpy(out, number, static_cast<std::size_t>(length));
+        p = out + length;
         std::memcpy(p, untimed, sizeof untimed - 1);
         return static_cast<int>(p - out) + static_cast<int>(sizeof untimed - 1);
     }
     const int64_t end = static_cast<int64_t>(start) + duration;
     if (start < 0 || end < 0 || start > SRT_MAX_TIME || end > SRT_MAX_TIME) return -1;
-    p = put_number(out, number);
+    std::memcpy(out, number, static_cast<std::size_t>(length));
+    p = out + length;
     *p++ = '\n';
     p = put_time_code(p, start);
     std::memcpy(p, " --> ", 5);
@@ -247,8 +250,9 @@ int put_srt_header(char* out, int start, int duration, int number) {
 }  // namespace
 
 ErrorCode format_srt_header(std::string& out, int start, int duration, int number) {
-    char header[SRT_HEADER_ROOM];
-    const int length = put_srt_header(header, start, duration, number);
+    char header[SRT_HEADER_ROOM], digits[12];
+    const int length = put_srt_header(header, start, duration, digits,
+                                      static_cast<int>(put_number(digits, number) - digits));
     if (length < 0) return ERR_TIME_RANGE;
     out.append(header, static_cast<std::size_t>(length));
     return ERR_OK;
@@ -262,16 +266,27 @@ ErrorCode SrtBlockWriter::put(TextSink& out, const char* text, std::size_t lengt
     char header[SRT_HEADER_ROOM];
     int header_length;
     if (timing) {
-        char* p = put_number(header, number_ + 1);
+        std::memcpy(header, next_digits_, static_cast<std::size_t>(next_length_));
+        char* p = header + next_length_;
         *p++ = '\n';
         std::memcpy(p, timing, SRT_TIMING_LENGTH);
         p[SRT_TIMING_LENGTH] = '\n';
         header_length = static_cast<int>(p - header) + SRT_TIMING_LENGTH + 1;
     } else {
-        header_length = put_srt_header(header, start, duration, number_ + 1);
+        header_length = put_srt_header(header, start, duration, next_digits_, next_length_);
     }
     if (header_length < 0) return ERR_TIME_RANGE;
     ++number_;
+    // The next number's digits, counted up from these.
+    int i = next_length_ - 1;
+    while (i >= 0 && next_digits_[i] == '9') next_digits_[i--] = '0';
+    if (i >= 0) {
+        ++next_digits_[i];
+    } else {
+        std::memmove(next_digits_ + 1, next_digits_, static_cast<std::size_t>(next_length_));
+        next_digits_[0] = '1';
+        ++next_length_;
+    }
     out.put(header, static_cast<std::size_t>(header_length));
     out.put(text, length);
     out.put("\n", 1);

@@ -57,6 +57,9 @@ public:
 
 private:
     int number_ = 0;  // blocks put so far
+    // number_ + 1 in decimal, counted along rather than divided out for every block
+    char next_digits_[12] = {'1'};
+    int next_length_ = 1;
 };
 
 // Where a SubRip text read in pieces stands between them.

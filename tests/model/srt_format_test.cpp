@@ -274,4 +274,23 @@ TEST(SrtWrite, WritesUntimedAndEmptySubtitlesAndStopsAtATimeOutOfRange) {
     EXPECT_EQ(empty, "");
 }
 
+TEST(SrtWrite, NumbersBlocksPastEveryNewDigit) {
+    SubList list;
+    for (int i = 0; i < 10001; ++i) {
+        Subtitle s;
+        s.replace_texts("x", "x", PaintSpan());
+        list.append(std::move(s));
+    }
+    std::string out;
+    ASSERT_EQ(SubtitleFormats::WriteSrt(list, out), 0);
+    std::size_t at = 0;
+    for (int number = 1; number <= 10001; ++number) {
+        const std::string line = std::to_string(number) + "\n";
+        ASSERT_EQ(out.compare(at, line.size(), line), 0) << "block " << number;
+        at = out.find("\n\n", at);
+        at = at == std::string::npos ? out.size() : at + 2;
+    }
+    EXPECT_EQ(at, out.size());
+}
+
 }  // namespace
