@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/content_hash.h"
+
 class TextSink {
 public:
     virtual void put(const char* bytes, std::size_t length) = 0;
@@ -40,9 +42,6 @@ private:
     // Pieces not hashed yet; hashed by the next large piece, a full buffer or finish.
     char gathered_[GATHERED];
     std::size_t gathered_length_ = 0;
-    uint32_t products_ = 0;  // xor of every byte times its index
-    uint32_t bytes_ = 0;     // xor of every byte
-    uint32_t h3_ = 0;        // only its low byte counts
-    uint32_t index_ = 0;
+    ContentHashState state_;
     bool stopped_ = false;  // a zero byte was seen
 };

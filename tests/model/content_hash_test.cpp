@@ -1,0 +1,161 @@
+// The content hash, 64 bytes at a time, against the first byte-at-a-time hasher: the same
+// four bytes for every text, every starting index and every way of cutting the text into
+// pieces.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/content_hash.h"
+#include "model/text_sink.h"
+#include "reference_content_hash.h"
+
+namespace {
+
+struct Random {
+    std::uint64_t state;
+    unsigned next(unsigned n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return n ? static_cast<unsigned>((state >> 33) % n) : 0;
+    }
+};
+
+// Kinds of text: the bytes each may hold.
+enum class Bytes { ANY_BUT_ZERO, HIGH, ALL_FF, TEXT, WITH_ZEROS };
+
+std::string make_bytes(Random& random, std::size_t length, Bytes kind) {
+    static const char TEXT[] = "Good evening, where were you?\nP\xC5\x99\xC3\xAD li\xC5\xA1 1234\n";
+    std::string out(length, '\0');
+    for (std::size_t k = 0; k < length; ++k) {
+        switch (kind) {
+            case Bytes::ANY_BUT_ZERO:
+                out[k] = static_cast<char>(1 + random.next(255));
+                break;
+            case Bytes::HIGH:
+                out[k] = static_cast<char>(0x80 + random.next(128));
+                break;
+            case Bytes::ALL_FF:
+                out[k] = '\xFF';
+                break;
+            case Bytes::TEXT:
+                out[k] = TEXT[random.next(sizeof TEXT - 1)];
+                break;
+            case Bytes::WITH_ZEROS:
+                out[k] = random.next(3000) == 0 ? '\0' : static_cast<char>(1 + random.next(255));
+                break;
+        }
+    }
+    // Runs of high bytes now and then, where the carries climb furthest.
+    if (kind != Bytes::ALL_FF && length > 0) {
+        for (int run = random.next(4); run > 0; --run) {
+            const std::size_t at = random.next(static_cast<unsigned>(length));
+            const std::size_t end = std::min(length, at + random.next(300));
+            for (std::size_t k = at; k < end; ++k)
+                out[k] = static_cast<char>(0xF0 + random.next(16));
+        }
+    }
+    return out;
+}
+
+std::vector<unsigned char> finish(const ContentHasher& hasher) {
+    unsigned char out[4];
+    hasher.finish(out);
+    return {out, out + 4};
+}
+
+std::vector<unsigned char> finish(const reference::ContentHasher& hasher) {
+    unsigned char out[4];
+    hasher.finish(out);
+    return {out, out + 4};
+}
+
+std::vector<unsigned char> finish(const ContentHashState& state) {
+    unsigned char out[4];
+    state.finish(out);
+    return {out, out + 4};
+}
+
+// The text in pieces of random lengths: mostly the small pieces of a writer, now and then a
+// large one.
+void put_in_pieces(ContentHasher& hasher, const std::string& text, Random& random) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t piece = random.next(8) == 0 ? random.next(9000) : random.next(40);
+        const std::size_t length = std::min(text.size() - at, piece);
+        hasher.put(text.data() + at, length);
+        at += length;
+    }
+}
+
+TEST(ContentHash, KnownText) {
+    ContentHasher hasher;
+    hasher.put("ab", 2);
+    EXPECT_EQ(finish(hasher), (std::vector<unsigned char>{0x62, 0x00, 0x03, 0xC3}));
+    ContentHasher empty;
+    EXPECT_EQ(finish(empty), (std::vector<unsigned char>{0, 0, 0, 0}));
+}
+
+TEST(ContentHash, MatchesReferenceWholeAndInPieces) {
+    const std::size_t lengths[] = {0,   1,   63,   64,   65,   127,  255,  256,   257,  511,
+                                   640, 999, 4095, 4096, 4097, 4160, 8191, 12345, 40000};
+    const Bytes kinds[] = {Bytes::ANY_BUT_ZERO, Bytes::HIGH, Bytes::ALL_FF, Bytes::TEXT,
+                           Bytes::WITH_ZEROS};
+    Random random{7};
+    for (const std::size_t length : lengths) {
+        for (const Bytes kind : kinds) {
+            for (int round = 0; round < 3; ++round) {
+                const std::string text = make_bytes(random, length, kind);
+                reference::ContentHasher expected;
+                expected.put(text.data(), text.size());
+                ContentHasher whole;
+                whole.put(text.data(), text.size());
+                ContentHasher pieces;
+                put_in_pieces(pieces, text, random);
+                SCOPED_TRACE(testing::Message() << "length " << length << " kind "
+                                                << static_cast<int>(kind) << " round " << round);
+                EXPECT_EQ(finish(whole), finish(expected));
+                EXPECT_EQ(finish(pieces), finish(expected));
+            }
+        }
+    }
+}
+
+// Any running state, indexes past 2^24 and round 2^32 among them, as a long text would reach.
+TEST(ContentHash, MatchesBytewiseFromAnyState) {
+    const uint32_t indexes[] = {0,          1,          (1u << 16) - 5, (1u << 24) - 100,
+                                (1u << 24), 0x7FFFFFF0, 0xFFFFFF00,     0xFFFFFFFF};
+    Random random{11};
+    for (const uint32_t index : indexes) {
+        for (int round = 0; round < 4; ++round) {
+            const std::size_t length = random.next(9000);
+            const std::string text =
+                make_bytes(random, length, round % 2 ? Bytes::HIGH : Bytes::ANY_BUT_ZERO);
+            ContentHashState start;
+            start.products = random.next(1u << 31);
+            start.bytes = random.next(256);
+            start.h3 = random.next(1u << 31);
+            start.index = index;
+            ContentHashState expected = start, got = start;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+            content_hash_add_bytewise(expected, bytes, text.size());
+            content_hash_add(got, bytes, text.size());
+            SCOPED_TRACE(testing::Message() << "index " << index << " length " << length);
+            EXPECT_EQ(finish(got), finish(expected));
+            EXPECT_EQ(got.index, expected.index);
+        }
+    }
+}
+
+// A text longer than 2^24 bytes put through the hasher in writer-sized pieces.
+TEST(ContentHash, LongTextInPieces) {
+    Random random{3};
+    const std::string text = make_bytes(random, (1u << 24) + 5000, Bytes::TEXT);
+    reference::ContentHasher expected;
+    expected.put(text.data(), text.size());
+    ContentHasher pieces;
+    put_in_pieces(pieces, text, random);
+    EXPECT_EQ(finish(pieces), finish(expected));
+}
+
+}  // namespace
