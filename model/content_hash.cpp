@@ -50,9 +50,11 @@ struct ChunkPlanes {
 };
 
 #define LUMO_AVX2 __attribute__((target("avx2")))
+#define LUMO_AVX2_INLINE inline __attribute__((target("avx2"), always_inline))
 
 // Bits 7, 6, .. 0 of each of the 32 bytes into the planes' words at the given place.
-LUMO_AVX2 void split_planes(__m256i v, uint32_t (*planes)[CHUNK_BLOCKS * 2], std::size_t at) {
+LUMO_AVX2_INLINE void split_planes(__m256i v, uint32_t (*planes)[CHUNK_BLOCKS * 2],
+                                   std::size_t at) {
     planes[7][at] = static_cast<uint32_t>(_mm256_movemask_epi8(v));
     v = _mm256_add_epi8(v, v);
     planes[6][at] = static_cast<uint32_t>(_mm256_movemask_epi8(v));
@@ -71,7 +73,7 @@ LUMO_AVX2 void split_planes(__m256i v, uint32_t (*planes)[CHUNK_BLOCKS * 2], std
 }
 
 // Bit k of each 64-bit lane of the result: the xor of bits 0..k of that lane of x.
-LUMO_AVX2 __m256i prefix_xor(__m256i x) {
+LUMO_AVX2_INLINE __m256i prefix_xor(__m256i x) {
     x = _mm256_xor_si256(x, _mm256_slli_epi64(x, 1));
     x = _mm256_xor_si256(x, _mm256_slli_epi64(x, 2));
     x = _mm256_xor_si256(x, _mm256_slli_epi64(x, 4));
@@ -80,7 +82,7 @@ LUMO_AVX2 __m256i prefix_xor(__m256i x) {
     return _mm256_xor_si256(x, _mm256_slli_epi64(x, 32));
 }
 
-LUMO_AVX2 __m256i xor3(__m256i a, __m256i b, __m256i c) {
+LUMO_AVX2_INLINE __m256i xor3(__m256i a, __m256i b, __m256i c) {
     return _mm256_xor_si256(_mm256_xor_si256(a, b), c);
 }
 
@@ -165,6 +167,7 @@ LUMO_AVX2 void add_chunk(ContentHashState& state, const unsigned char* p, std::s
 }
 
 #undef LUMO_AVX2
+#undef LUMO_AVX2_INLINE
 
 bool has_avx2() {
     static const bool has = __builtin_cpu_supports("avx2");
