@@ -40,6 +40,7 @@ namespace {
 // majority of (h3 ^ d), a and the carry in. Carries only go upwards, so the planes are walked
 // from bit 0 to bit 7, each over every block of a chunk, the carries kept per block.
 constexpr std::size_t BLOCK = 64;
+constexpr std::size_t GROUP = 4 * BLOCK;  // the blocks walked side by side
 constexpr std::size_t CHUNK_BLOCKS = 64;
 
 // The planes of d (ds) and of a (as) of a chunk's blocks, the low and high 32 bits of each
@@ -86,8 +87,8 @@ LUMO_AVX2_INLINE __m256i xor3(__m256i a, __m256i b, __m256i c) {
     return _mm256_xor_si256(_mm256_xor_si256(a, b), c);
 }
 
-// Runs h3's low byte over the chunk's blocks, four blocks (one per 64-bit lane) at a time;
-// the blocks that fill the last group must have zero planes.
+// Runs h3's low byte over the chunk's groups of blocks, four blocks (one per 64-bit lane) at a
+// time.
 LUMO_AVX2 uint32_t walk_planes(const ChunkPlanes& planes, std::size_t groups, uint32_t h3) {
     __m256i carries[CHUNK_BLOCKS / 4];
     for (std::size_t g = 0; g < groups; ++g) carries[g] = _mm256_setzero_si256();
@@ -122,48 +123,61 @@ LUMO_AVX2 uint32_t walk_planes(const ChunkPlanes& planes, std::size_t groups, ui
     return out;
 }
 
-// Adds whole blocks, at most a chunk of them.
-LUMO_AVX2 void add_chunk(ContentHashState& state, const unsigned char* p, std::size_t blocks,
-                         ChunkPlanes& planes) {
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    // The packs below leave the bytes' groups of four in this order; it puts them back.
-    const __m256i unpack = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    __m256i products = _mm256_setzero_si256(), all = _mm256_setzero_si256();
-    for (std::size_t at = 0; at < 2 * blocks; ++at) {
-        const unsigned char* q = p + 32 * at;
-        const __m256i index =
-            _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(state.index + 32 * at)), lanes);
-        __m256i ds[4];
-        for (int e = 0; e < 4; ++e) {
-            const __m256i a =
-                _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + 8 * e)));
-            const __m256i c =
-                _mm256_mullo_epi32(a, _mm256_add_epi32(index, _mm256_set1_epi32(8 * e)));
-            products = _mm256_xor_si256(products, c);
-            ds[e] = _mm256_srli_epi32(c, 24);
-        }
-        const __m256i d =
-            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(_mm256_packus_epi32(ds[0], ds[1]),
-                                                            _mm256_packus_epi32(ds[2], ds[3])),
-                                        unpack);
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
-        all = _mm256_xor_si256(all, a);
-        split_planes(d, planes.ds, at);
+// The xors of the products and of the bytes of a chunk, eight lanes each.
+struct Sums {
+    __m256i products;
+    __m256i bytes;
+
+    // Adds 32 bytes, the first of them at index i; returns their d = c >> 24. Each 32-bit
+    // lane holds four bytes, taken apart and put back together with shifts.
+    LUMO_AVX2_INLINE __m256i add(__m256i v, uint32_t i) {
+        bytes = _mm256_xor_si256(bytes, v);
+        const __m256i index = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(i)),
+                                               _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28));
+        const __m256i one = _mm256_set1_epi32(1), low = _mm256_set1_epi32(0xFF);
+        const __m256i index1 = _mm256_add_epi32(index, one);
+        const __m256i index2 = _mm256_add_epi32(index1, one);
+        const __m256i index3 = _mm256_add_epi32(index2, one);
+        const __m256i c0 = _mm256_mullo_epi32(_mm256_and_si256(v, low), index);
+        const __m256i c1 =
+            _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(v, 8), low), index1);
+        const __m256i c2 =
+            _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(v, 16), low), index2);
+        const __m256i c3 = _mm256_mullo_epi32(_mm256_srli_epi32(v, 24), index3);
+        products = _mm256_xor_si256(
+            products, _mm256_xor_si256(_mm256_xor_si256(c0, c1), _mm256_xor_si256(c2, c3)));
+        const __m256i d01 =
+            _mm256_or_si256(_mm256_srli_epi32(c0, 24),
+                            _mm256_and_si256(_mm256_srli_epi32(c1, 16), _mm256_set1_epi32(0xFF00)));
+        const __m256i d23 =
+            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(c2, 8), _mm256_set1_epi32(0xFF0000)),
+                            _mm256_and_si256(c3, _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
+        return _mm256_or_si256(d01, d23);
+    }
+
+    LUMO_AVX2_INLINE void finish(ContentHashState& state) const {
+        alignas(32) uint32_t words[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(words), products);
+        for (uint32_t w : words) state.products ^= w;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(words), bytes);
+        uint32_t all = 0;
+        for (uint32_t w : words) all ^= w;
+        state.bytes ^= (all ^ (all >> 8) ^ (all >> 16) ^ (all >> 24)) & 0xFF;
+    }
+};
+
+// Adds groups of four blocks, at most a chunk of them.
+LUMO_AVX2 void add_groups(ContentHashState& state, const unsigned char* p, std::size_t groups,
+                          ChunkPlanes& planes) {
+    Sums sums{_mm256_setzero_si256(), _mm256_setzero_si256()};
+    for (std::size_t at = 0; at < 8 * groups; ++at) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * at));
+        split_planes(sums.add(a, state.index + static_cast<uint32_t>(32 * at)), planes.ds, at);
         split_planes(a, planes.as, at);
     }
-    alignas(32) uint32_t words[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(words), products);
-    for (uint32_t w : words) state.products ^= w;
-    _mm256_store_si256(reinterpret_cast<__m256i*>(words), all);
-    uint32_t bytes = 0;
-    for (uint32_t w : words) bytes ^= w;
-    state.bytes ^= (bytes ^ (bytes >> 8) ^ (bytes >> 16) ^ (bytes >> 24)) & 0xFF;
-    // Zero planes for the blocks that fill the last group: they change nothing.
-    for (std::size_t at = 2 * blocks; at % 8 != 0; ++at) {
-        for (int j = 0; j < 8; ++j) planes.ds[j][at] = planes.as[j][at] = 0;
-    }
-    state.h3 = walk_planes(planes, (blocks + 3) / 4, state.h3);
-    state.index += static_cast<uint32_t>(blocks * BLOCK);
+    sums.finish(state);
+    state.h3 = walk_planes(planes, groups, state.h3);
+    state.index += static_cast<uint32_t>(groups * GROUP);
 }
 
 #undef LUMO_AVX2
@@ -179,14 +193,24 @@ bool has_avx2() {
 
 void content_hash_add(ContentHashState& state, const unsigned char* p, std::size_t length) {
 #if defined(__x86_64__)
-    if (length >= 4 * BLOCK && has_avx2()) {
+    if (length >= GROUP && has_avx2()) {
         ChunkPlanes planes;
-        while (length >= BLOCK) {
-            const std::size_t blocks = std::min(length / BLOCK, CHUNK_BLOCKS);
-            add_chunk(state, p, blocks, planes);
-            p += blocks * BLOCK;
-            length -= blocks * BLOCK;
+        while (length >= GROUP) {
+            const std::size_t groups = std::min(length / GROUP, CHUNK_BLOCKS / 4);
+            add_groups(state, p, groups, planes);
+            p += groups * GROUP;
+            length -= groups * GROUP;
         }
+        // A zero byte gives a = c = d = 0 and so changes nothing but the index: the rest is
+        // hashed as a whole group filled up with zeros, and the index set after.
+        if (length > 0) {
+            alignas(32) unsigned char rest[GROUP] = {};
+            std::copy(p, p + length, rest);
+            const uint32_t end = state.index + static_cast<uint32_t>(length);
+            add_groups(state, rest, 1, planes);
+            state.index = end;
+        }
+        return;
     }
 #endif
     content_hash_add_bytewise(state, p, length);
