@@ -1,6 +1,8 @@
 #include "model/candy_format.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -30,13 +32,32 @@ std::string& shown_room() {
     return room;
 }
 
+// True when the text holds byte a or byte b; eight bytes at a time, for it runs on every
+// subtitle of a load.
+bool holds_either(std::string_view text, unsigned char a, unsigned char b) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const std::uint64_t as = ones * a, bs = ones * b;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        const std::uint64_t x = w ^ as, y = w ^ bs;
+        // A zero byte in x or y: that byte of the word is a or b.
+        if (((x - ones) & ~x & highs) | ((y - ones) & ~y & highs)) return true;
+    }
+    for (; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == a || c == b) return true;
+    }
+    return false;
+}
+
 // A display text that a later stage of the chain changes too (backslashes to collapse, .srt
 // tags): the subtitle is better left open for it than packed twice.
 bool later_stage_opens(std::string_view text) {
-    for (const char c : text) {
-        if (c == '\\' || c == '<') return true;
-    }
-    return false;
+    return holds_either(text, '\\', '<');
 }
 
 // Gives the subtitle the parse's display text and runs. The runs are those of the text as
@@ -56,8 +77,7 @@ void store(Subtitle& sub, SubText parsed, CandyParseContext& r) {
     std::string_view shown = parsed;
     std::string& room = shown_room();
     if (!r.edits.empty()) {
-        room.assign(parsed.data(), parsed.size());
-        r.edits.apply(room);
+        r.edits.apply_to(parsed, room);
         shown = room;
     }
     normalize_runs(runs, shown.size());

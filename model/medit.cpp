@@ -459,3 +459,28 @@ void RecordedEdits::apply(std::string& text) const {
     written += size - taken;
     text.resize(written);
 }
+
+void RecordedEdits::apply_to(std::string_view text, std::string& out) const {
+    if (entries_.empty() || !ordered_ || entries_.front().scanned < 0 ||
+        static_cast<std::int64_t>(entries_.back().scanned) + entries_.back().length >
+            static_cast<std::int64_t>(text.size())) {
+        out.assign(text.data(), text.size());
+        apply(out);
+        return;
+    }
+    // Sized once, then filled: no edit reaches past the text, so the size is known.
+    out.resize(static_cast<std::size_t>(static_cast<std::int64_t>(text.size()) + end_growth_));
+    char* d = &out[0];
+    std::size_t taken = 0;
+    for (std::size_t j = 0; j < entries_.size(); ++j) {
+        const Entry& e = entries_[j];
+        const std::size_t keep = static_cast<std::size_t>(e.scanned) - taken;
+        if (keep) std::memcpy(d, text.data() + taken, keep);
+        d += keep;
+        const std::uint32_t n = text_size(j);
+        if (n) std::memcpy(d, replacements_.data() + e.text_at, n);
+        d += n;
+        taken = static_cast<std::size_t>(e.scanned) + static_cast<std::size_t>(e.length);
+    }
+    if (text.size() > taken) std::memcpy(d, text.data() + taken, text.size() - taken);
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/paint.h"
@@ -104,6 +105,9 @@ public:
 
     void shift_paints(PaintList& runs) const;
     void apply(std::string& text) const;
+    // Sets out to the text with the edits performed, as a copy of it given to apply would
+    // be, reading the text only once when the edits are in order. The text must not view out.
+    void apply_to(std::string_view text, std::string& out) const;
     // Adds every edit to the composed edit as a SimpleMEdit, in order.
     void append_to(ComposedMEdit& composed) const;
 

@@ -158,6 +158,11 @@ void compare_recorded(const std::string& text, const std::vector<Edit>& edits,
     ASSERT_EQ(fast.size(), edits.size()) << what;
     PaintList fast_runs = runs, slow_runs = runs;
     expect_same_results(fast, slow, text, fast_runs, slow_runs, what);
+    // Into a string of its own, which may hold anything before.
+    std::string expected = text, out = what;
+    fast.apply(expected);
+    fast.apply_to(text, out);
+    ASSERT_EQ(out, expected) << what;
 }
 
 TEST(ComposedMEditReference, RandomEditsMatchTheMemberByMemberResult) {
