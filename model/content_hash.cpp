@@ -43,34 +43,30 @@ constexpr std::size_t BLOCK = 64;
 constexpr std::size_t GROUP = 4 * BLOCK;  // the blocks walked side by side
 constexpr std::size_t CHUNK_BLOCKS = 64;
 
-// The planes of d (ds) and of a (as) of a chunk's blocks, the low and high 32 bits of each
-// block's plane side by side.
+// The planes of d (ds) and of a (as) of a chunk's blocks.
 struct ChunkPlanes {
-    alignas(32) uint32_t ds[8][CHUNK_BLOCKS * 2];
-    alignas(32) uint32_t as[8][CHUNK_BLOCKS * 2];
+    alignas(32) uint64_t ds[8][CHUNK_BLOCKS];
+    alignas(32) uint64_t as[8][CHUNK_BLOCKS];
 };
 
 #define LUMO_AVX2 __attribute__((target("avx2")))
 #define LUMO_AVX2_INLINE inline __attribute__((target("avx2"), always_inline))
 
-// Bits 7, 6, .. 0 of each of the 32 bytes into the planes' words at the given place.
-LUMO_AVX2_INLINE void split_planes(__m256i v, uint32_t (*planes)[CHUNK_BLOCKS * 2],
-                                   std::size_t at) {
-    planes[7][at] = static_cast<uint32_t>(_mm256_movemask_epi8(v));
-    v = _mm256_add_epi8(v, v);
-    planes[6][at] = static_cast<uint32_t>(_mm256_movemask_epi8(v));
-    v = _mm256_add_epi8(v, v);
-    planes[5][at] = static_cast<uint32_t>(_mm256_movemask_epi8(v));
-    v = _mm256_add_epi8(v, v);
-    planes[4][at] = static_cast<uint32_t>(_mm256_movemask_epi8(v));
-    v = _mm256_add_epi8(v, v);
-    planes[3][at] = static_cast<uint32_t>(_mm256_movemask_epi8(v));
-    v = _mm256_add_epi8(v, v);
-    planes[2][at] = static_cast<uint32_t>(_mm256_movemask_epi8(v));
-    v = _mm256_add_epi8(v, v);
-    planes[1][at] = static_cast<uint32_t>(_mm256_movemask_epi8(v));
-    v = _mm256_add_epi8(v, v);
-    planes[0][at] = static_cast<uint32_t>(_mm256_movemask_epi8(v));
+// Bit 7 of each of the 64 bytes in lo and hi.
+LUMO_AVX2_INLINE uint64_t top_bits(__m256i lo, __m256i hi) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(lo)) |
+           static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hi))) << 32;
+}
+
+// The planes of the block of 64 bytes lo and hi into each plane's word b.
+LUMO_AVX2_INLINE void split_planes(__m256i lo, __m256i hi, uint64_t (*planes)[CHUNK_BLOCKS],
+                                   std::size_t b) {
+#pragma GCC unroll 8
+    for (int j = 7; j >= 0; --j) {
+        planes[j][b] = top_bits(lo, hi);
+        lo = _mm256_add_epi8(lo, lo);
+        hi = _mm256_add_epi8(hi, hi);
+    }
 }
 
 // Bit k of each 64-bit lane of the result: the xor of bits 0..k of that lane of x.
@@ -170,10 +166,13 @@ struct Sums {
 LUMO_AVX2 void add_groups(ContentHashState& state, const unsigned char* p, std::size_t groups,
                           ChunkPlanes& planes) {
     Sums sums{_mm256_setzero_si256(), _mm256_setzero_si256()};
-    for (std::size_t at = 0; at < 8 * groups; ++at) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * at));
-        split_planes(sums.add(a, state.index + static_cast<uint32_t>(32 * at)), planes.ds, at);
-        split_planes(a, planes.as, at);
+    for (std::size_t b = 0; b < 4 * groups; ++b) {
+        const unsigned char* q = p + BLOCK * b;
+        const uint32_t i = state.index + static_cast<uint32_t>(BLOCK * b);
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32));
+        split_planes(sums.add(lo, i), sums.add(hi, i + 32), planes.ds, b);
+        split_planes(lo, hi, planes.as, b);
     }
     sums.finish(state);
     state.h3 = walk_planes(planes, groups, state.h3);

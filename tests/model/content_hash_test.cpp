@@ -121,6 +121,21 @@ TEST(ContentHash, MatchesReferenceWholeAndInPieces) {
     }
 }
 
+// Pieces of every length a writer may put, each gathered before it is hashed.
+TEST(ContentHash, EveryPieceLength) {
+    Random random{5};
+    const std::string text = make_bytes(random, 1100 * 1101 / 2, Bytes::ANY_BUT_ZERO);
+    reference::ContentHasher expected;
+    expected.put(text.data(), text.size());
+    ContentHasher pieces;
+    std::size_t at = 0;
+    for (std::size_t length = 0; length <= 1100; ++length) {
+        pieces.put(text.data() + at, length);
+        at += length;
+    }
+    EXPECT_EQ(finish(pieces), finish(expected));
+}
+
 // Any running state, indexes past 2^24 and round 2^32 among them, as a long text would reach.
 TEST(ContentHash, MatchesBytewiseFromAnyState) {
     const uint32_t indexes[] = {0,          1,          (1u << 16) - 5, (1u << 24) - 100,
