@@ -79,8 +79,10 @@ LUMO_AVX2_INLINE __m256i prefix_xor(__m256i x) {
     return _mm256_xor_si256(x, _mm256_slli_epi64(x, 32));
 }
 
-LUMO_AVX2_INLINE __m256i xor3(__m256i a, __m256i b, __m256i c) {
-    return _mm256_xor_si256(_mm256_xor_si256(a, b), c);
+// All ones in each 64-bit lane l whose bit l in bits is set.
+LUMO_AVX2_INLINE __m256i lane_masks(uint32_t bits) {
+    const __m256i lanes = _mm256_setr_epi64x(1, 2, 4, 8);
+    return _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(bits), lanes), lanes);
 }
 
 // Runs h3's low byte over the chunk's groups of blocks, four blocks (one per 64-bit lane) at a
@@ -88,33 +90,31 @@ LUMO_AVX2_INLINE __m256i xor3(__m256i a, __m256i b, __m256i c) {
 LUMO_AVX2 uint32_t walk_planes(const ChunkPlanes& planes, std::size_t groups, uint32_t h3) {
     __m256i carries[CHUNK_BLOCKS / 4];
     for (std::size_t g = 0; g < groups; ++g) carries[g] = _mm256_setzero_si256();
-    const __m256i zero = _mm256_setzero_si256();
     uint32_t out = 0;
     for (int j = 0; j < 8; ++j) {
         const __m256i* ds = reinterpret_cast<const __m256i*>(planes.ds[j]);
         const __m256i* as = reinterpret_cast<const __m256i*>(planes.as[j]);
-        // Bit j before the group, in every bit of every lane.
-        __m256i bit = _mm256_set1_epi64x(-static_cast<long long>((h3 >> j) & 1));
+        uint32_t bit = (h3 >> j) & 1;  // before the group
         for (std::size_t g = 0; g < groups; ++g) {
             const __m256i d = _mm256_load_si256(ds + g), a = _mm256_load_si256(as + g);
             const __m256i carry = carries[g];
-            const __m256i flips = xor3(d, a, carry);
-            const __m256i flipped = prefix_xor(flips);  // by the end of each step
-            // Whether each block flips the bit in all, and so whether the blocks up to each
-            // one in the group do.
-            const __m256i odd =
-                _mm256_srai_epi32(_mm256_shuffle_epi32(flipped, _MM_SHUFFLE(3, 3, 1, 1)), 31);
-            __m256i up_to = _mm256_xor_si256(
-                odd, _mm256_blend_epi32(_mm256_permute4x64_epi64(odd, _MM_SHUFFLE(2, 1, 0, 0)),
-                                        zero, 0x03));
-            up_to = _mm256_xor_si256(up_to, _mm256_permute2x128_si256(up_to, up_to, 0x08));
-            const __m256i start = xor3(bit, up_to, odd);  // before each block
-            const __m256i x = _mm256_xor_si256(xor3(flipped, flips, start), d);
-            carries[g] = _mm256_or_si256(_mm256_and_si256(x, _mm256_or_si256(a, carry)),
-                                         _mm256_and_si256(a, carry));
-            bit = _mm256_xor_si256(bit, _mm256_permute4x64_epi64(up_to, _MM_SHUFFLE(3, 3, 3, 3)));
+            const __m256i a_carry = _mm256_xor_si256(a, carry);
+            // By the end of each step, relative to the bit before the block.
+            const __m256i flipped = prefix_xor(_mm256_xor_si256(a_carry, d));
+            // Bit l: whether blocks 0 to l of the group flip the bit in all.
+            uint32_t up_to =
+                static_cast<uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(flipped)));
+            up_to ^= up_to << 1;
+            up_to ^= up_to << 2;
+            const __m256i before = lane_masks((up_to << 1) ^ (0 - bit));  // each block
+            bit ^= (up_to >> 3) & 1;
+            // h3 ^ d before each step is the bit before the step (flipped without that step's
+            // flip a ^ carry ^ d) xor d; the carry out of a + carry is that when a and carry
+            // differ, else a.
+            const __m256i x = _mm256_xor_si256(_mm256_xor_si256(flipped, a_carry), before);
+            carries[g] = _mm256_or_si256(_mm256_and_si256(a, carry), _mm256_and_si256(x, a_carry));
         }
-        out |= static_cast<uint32_t>(_mm256_cvtsi256_si32(bit) & 1) << j;
+        out |= bit << j;
     }
     return out;
 }
