@@ -113,7 +113,7 @@ bool SubList::insert_from(int before, const SubList& source, int from, int to) {
         return false;
     }
     // Copy first: the source may be this very list.
-    std::list<Subtitle> copies;
+    Subtitles copies;
     const_iterator it = source.iterator_at(from);
     for (int i = from; i < to; ++i, ++it) copies.push_back(*it);
     iterator where = before == n ? subtitles.end() : iterator_at(before);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/subtitle.h"
+#include "model/text_slab.h"
 
 // SubList::flags
 constexpr std::uint32_t LIST_TIMED = 1;      // read as SubRip or built by the recorder
@@ -19,8 +20,9 @@ constexpr std::uint32_t LIST_ALL_TIMED = 4;  // timed and every subtitle has a s
 // it). Index operations give nothing outside 0..count-1.
 class SubList {
 public:
-    typedef std::list<Subtitle>::iterator iterator;
-    typedef std::list<Subtitle>::const_iterator const_iterator;
+    typedef std::list<Subtitle, SlabAllocator<Subtitle>> Subtitles;
+    typedef Subtitles::iterator iterator;
+    typedef Subtitles::const_iterator const_iterator;
 
     SubList() = default;
     SubList(const SubList& other);  // same flags and subtitles
@@ -77,7 +79,7 @@ private:
     void rebuild_index() const;
     void index_appended();
 
-    std::list<Subtitle> subtitles;
+    Subtitles subtitles;
     // index_[i] is the position of the subtitle at index i while index_valid_.
     mutable std::vector<iterator> index_;
     mutable bool index_valid_ = true;

@@ -93,23 +93,16 @@ bool BaseFormat::detect(SubList&, ParseErrorList&) {
     return true;
 }
 
-int BSlashCollapser::morph(Subtitle& sub, ParseErrorList&, bool dry) {
-    // The same result as recording one deletion per run in a composed edit and performing
-    // it, done in place in one pass so that a text full of backslashes costs linear time and
-    // no memory.
-    if (dry) return 0;
-    // Most texts have no backslash and runs in order: nothing to open then.
-    if (sub.display_text().find('\\') == std::string_view::npos &&
-        runs_in_order(sub.paints(), sub.display_text().size())) {
-        return 0;
-    }
-    SubtitleTexts& texts = sub.open();
-    std::string& t = texts.display_text;
-    PaintList& runs = texts.paints;
+namespace {
+
+// Halves every run of backslashes in t, moving the runs with the text. The same result as
+// recording one deletion per run in a composed edit and performing it, done in place in one
+// pass so that a text full of backslashes costs linear time and no memory.
+void collapse_backslashes(std::string& t, PaintList& runs) {
     std::size_t i = t.find('\\');
     if (i == std::string::npos) {
         normalize_runs(runs, t.size());
-        return 0;
+        return;
     }
     // Runs in order (as the stages leave them) move along with the scan; others are placed
     // from a table of the deletions.
@@ -166,5 +159,31 @@ int BSlashCollapser::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     }
     // A run between two backslashes of one run would stay behind the runs after it.
     normalize_runs(runs, t.size());
+}
+
+}  // namespace
+
+int BSlashCollapser::morph(Subtitle& sub, ParseErrorList&, bool dry) {
+    if (dry) return 0;
+    const SubText display = sub.display_text();
+    const PaintSpan span = sub.paints();
+    // Most texts have no backslash and runs in order: nothing to change then.
+    if (display.find('\\') == std::string_view::npos && runs_in_order(span, display.size()))
+        return 0;
+    if (sub.is_open()) {
+        SubtitleTexts& texts = sub.open();
+        collapse_backslashes(texts.display_text, texts.paints);
+        return 0;
+    }
+    // A packed subtitle gets its new block straight from room kept for the thread, without
+    // unpacking its source text.
+    thread_local std::string text;
+    thread_local PaintList runs;
+    text.assign(display.data(), display.size());
+    runs.assign(span.begin(), span.end());
+    collapse_backslashes(text, runs);
+    sub.replace_texts(sub.source_text(), text, runs);
+    if (text.capacity() > (1u << 16)) std::string().swap(text);
+    if (runs.capacity() > (1u << 12)) PaintList().swap(runs);
     return 0;
 }

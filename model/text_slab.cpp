@@ -148,18 +148,21 @@ struct Carver {
     ~Carver() { retire(); }
 };
 
-Carver& carver() {
-    thread_local Carver c;
-    return c;
+// Nodes and texts are carved from chunks of their own: the chain replaces most text blocks of
+// a load, and chunks that held nodes too would then stay, mostly dead.
+Carver& carver(bool node) {
+    thread_local Carver c[2];
+    return c[node ? 1 : 0];
 }
 
 }  // namespace
 
-void* allocate(std::size_t size) {
+void* allocate(std::size_t size, bool node) {
     if (size == 0 || size > MAX_BLOCK) return nullptr;
     const std::size_t asked = size;
+    // Node sizes are multiples of 8, so node chunks keep 8-byte alignment.
     size = ((size + ALIGN - 1) & ~(ALIGN - 1)) + GAP;
-    Carver& c = carver();
+    Carver& c = carver(node);
     if (!c.chunk || c.used + size > CHUNK) {
         char* fresh = new_chunk();
         if (!fresh) return nullptr;

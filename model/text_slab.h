@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
+#include <type_traits>
 
 namespace TextSlab {
 
@@ -17,7 +19,8 @@ constexpr std::size_t MAX_BLOCK = 2048;
 
 // Room for size bytes (1..MAX_BLOCK), aligned for 4-byte fields; null without memory or for
 // another size.
-void* allocate(std::size_t size);
+// Nodes (node set) come from chunks of their own, aligned for pointers.
+void* allocate(std::size_t size, bool node = false);
 
 // Gives back a block from allocate, of the size asked for.
 void release(void* block, std::size_t size);
@@ -28,4 +31,55 @@ std::size_t bytes_in_use();
 std::size_t peak_bytes_in_use();
 void reset_peak();
 
+// Whether list nodes come from the slab: not under AddressSanitizer, whose leak check would
+// not look for the pointers that nodes hold inside the slab's chunks.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool HOLDS_NODES = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool HOLDS_NODES = false;
+#else
+constexpr bool HOLDS_NODES = true;
+#endif
+#else
+constexpr bool HOLDS_NODES = true;
+#endif
+
 }  // namespace TextSlab
+
+// The allocator of a subtitle list's nodes: one node at a time from the slab (other requests
+// from operator new).
+template <class T>
+struct SlabAllocator {
+    using value_type = T;
+    using is_always_equal = std::true_type;
+
+    SlabAllocator() = default;
+    template <class U>
+    SlabAllocator(const SlabAllocator<U>&) {}
+
+    T* allocate(std::size_t n) {
+        static_assert(sizeof(T) <= TextSlab::MAX_BLOCK && alignof(T) <= 8, "a slab node");
+        if (n == 1 && TextSlab::HOLDS_NODES) {
+            if (void* p = TextSlab::allocate(sizeof(T), true)) return static_cast<T*>(p);
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) {
+        if (n == 1 && TextSlab::HOLDS_NODES) {
+            TextSlab::release(p, sizeof(T));
+        } else {
+            ::operator delete(p);
+        }
+    }
+};
+
+template <class T, class U>
+bool operator==(const SlabAllocator<T>&, const SlabAllocator<U>&) {
+    return true;
+}
+template <class T, class U>
+bool operator!=(const SlabAllocator<T>&, const SlabAllocator<U>&) {
+    return false;
+}
