@@ -106,12 +106,12 @@ LUMO_AVX2 uint32_t walk_planes(const ChunkPlanes& planes, std::size_t groups, ui
                 static_cast<uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(flipped)));
             up_to ^= up_to << 1;
             up_to ^= up_to << 2;
-            const __m256i before = lane_masks((up_to << 1) ^ (0 - bit));  // each block
+            const __m256i start = lane_masks((up_to << 1) ^ (0 - bit));  // of each block
             bit ^= (up_to >> 3) & 1;
-            // h3 ^ d before each step is the bit before the step (flipped without that step's
-            // flip a ^ carry ^ d) xor d; the carry out of a + carry is that when a and carry
-            // differ, else a.
-            const __m256i x = _mm256_xor_si256(_mm256_xor_si256(flipped, a_carry), before);
+            // Bit j of h3 ^ d before each step: the bit then is flipped less that step's own
+            // flip a ^ carry ^ d, so it is flipped ^ a ^ carry, from the block's start. The
+            // carry out of x + a + carry is x where a and carry differ, else a.
+            const __m256i x = _mm256_xor_si256(_mm256_xor_si256(flipped, a_carry), start);
             carries[g] = _mm256_or_si256(_mm256_and_si256(a, carry), _mm256_and_si256(x, a_carry));
         }
         out |= bit << j;
