@@ -1,11 +1,10 @@
 #include "model/candy_format.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "model/byte_scan.h"
 #include "model/candy_parse.h"
 #include "model/run_fixup.h"
 #include "model/sub_list.h"
@@ -32,28 +31,6 @@ std::string& shown_room() {
     return room;
 }
 
-// True when the text holds byte a or byte b; eight bytes at a time, for it runs on every
-// subtitle of a load.
-bool holds_either(std::string_view text, unsigned char a, unsigned char b) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    constexpr std::uint64_t highs = 0x8080808080808080ull;
-    const std::uint64_t as = ones * a, bs = ones * b;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    for (; end - p >= 8; p += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, sizeof w);
-        const std::uint64_t x = w ^ as, y = w ^ bs;
-        // A zero byte in x or y: that byte of the word is a or b.
-        if (((x - ones) & ~x & highs) | ((y - ones) & ~y & highs)) return true;
-    }
-    for (; p < end; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c == a || c == b) return true;
-    }
-    return false;
-}
-
 // A display text that a later stage of the chain changes too (backslashes to collapse, .srt
 // tags): the subtitle is better left open for it than packed twice.
 bool later_stage_opens(std::string_view text) {
@@ -61,8 +38,9 @@ bool later_stage_opens(std::string_view text) {
 }
 
 // Gives the subtitle the parse's display text and runs. The runs are those of the text as
-// parsed, the edits not yet performed.
-void store(Subtitle& sub, SubText parsed, CandyParseContext& r) {
+// parsed, the edits not yet performed. True when the new text holds neither a backslash nor a
+// "<" (its runs are in order in any case).
+bool store(Subtitle& sub, SubText parsed, CandyParseContext& r) {
     PaintList& runs = r.runs;
     r.edits.shift_paints(runs);
     if (sub.is_open()) {
@@ -70,7 +48,7 @@ void store(Subtitle& sub, SubText parsed, CandyParseContext& r) {
         r.edits.apply(texts.display_text);
         normalize_runs(runs, texts.display_text.size());
         texts.paints.assign(runs.begin(), runs.end());
-        return;
+        return false;
     }
     // A packed subtitle gets one new block holding the new runs and text, built from a view
     // of its own when the text stays as it is.
@@ -81,7 +59,8 @@ void store(Subtitle& sub, SubText parsed, CandyParseContext& r) {
         shown = room;
     }
     normalize_runs(runs, shown.size());
-    if (later_stage_opens(shown)) {
+    const bool opens = later_stage_opens(shown);
+    if (opens) {
         SubtitleTexts& texts = sub.open();
         if (!r.edits.empty()) texts.display_text.swap(room);
         texts.paints.assign(runs.begin(), runs.end());
@@ -89,11 +68,13 @@ void store(Subtitle& sub, SubText parsed, CandyParseContext& r) {
         sub.replace_texts(sub.source_text(), shown, runs);
     }
     if (room.capacity() > kKeptRoom) std::string().swap(room);
+    return !opens;
 }
 
 }  // namespace
 
 int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
+    tail_idle = false;
     if (sub.flags & SUB_COMMENT) return 0;
     // The parser reads the subtitle's own text (packed or open) and its room is reused from
     // subtitle to subtitle; the subtitle gets a copy of the runs of exactly their size.
@@ -114,7 +95,7 @@ int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
         }
     }
     carried_color = r.current_color;
-    if (!dry) store(sub, text, r);
+    if (!dry) tail_idle = store(sub, text, r);
     parser.release_room_above(kKeptRoom);
     return 0;
 }

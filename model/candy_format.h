@@ -23,4 +23,7 @@ public:
     std::int32_t color_counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     std::int32_t subtitle_count = 0;
     bool detecting = false;
+    // After a colouring morph: the subtitle holds neither a backslash nor a "<" and its runs
+    // are in order, which the stages after this one have nothing to do with.
+    bool tail_idle = false;
 };

@@ -1,7 +1,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "model/byte_scan.h"
 #include "model/candy_format.h"
+#include "model/run_fixup.h"
 #include "model/sub_list.h"
 #include "model/sub_morph.h"
 #include "model/subtitle_formats.h"
@@ -62,11 +64,21 @@ ErrorCode Morph(SubList& list, const ParseOptions& options, ParseErrorList& erro
             list.flags &= ~LIST_CANDY;
     }
     if (list.flags & LIST_CANDY) stages[count++] = &candy;
+    // The tag and backslash stages come last. Neither changes a text that holds no "<" and no
+    // backslash and whose runs are in order: most texts, which then skip both.
+    const std::size_t tail = count;
+    const bool candy_before_tail = tail > 0 && stages[tail - 1] == &candy;
     if (srt_tags) stages[count++] = srt_tags.get();
     stages[count++] = &bslash;
+    auto tail_idle = [&](const Subtitle& sub) {
+        if (candy_before_tail && candy.tail_idle) return true;
+        const SubText text = sub.display_text();
+        return !holds_either(text, '\\', '<') && runs_in_order(sub.paints(), text.size());
+    };
 
     for (Subtitle& sub : list) {
         for (std::size_t i = 0; i < count; ++i) {
+            if (i == tail && tail_idle(sub)) break;
             result = stages[i]->morph(sub, errors, false);
             if (result != 0) {
                 sub.pack();

@@ -58,4 +58,32 @@ TEST(Chain, GivesWhatTheChainAsFirstWrittenGave) {
     }
 }
 
+// The chain skips the tag and backslash stages for texts they would leave alone; on texts made
+// of the bytes those stages and the colour marks act on, the result must stay the same.
+TEST(Chain, RandomTextsGiveWhatTheChainAsFirstWrittenGave) {
+    static const char* const kPieces[] = {"*",  "@",    "(",   ")",    "{",  "}",   "|2|",
+                                          "\\", "\\\\", "<i>", "</i>", "<b", "<",   "> ",
+                                          ": ", "\n",   "x",   " ",    "#",  "(*)", "\xc3\xa9"};
+    const unsigned piece_count = sizeof kPieces / sizeof kPieces[0];
+    std::uint64_t state = 5;
+    auto next = [&state](unsigned n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<unsigned>((state >> 33) % n);
+    };
+    for (int round = 0; round < 200; ++round) {
+        Texts texts;
+        for (int i = static_cast<int>(next(40)); i > 0; --i) {
+            std::string text;
+            for (int n = static_cast<int>(next(10)); n > 0; --n) text += kPieces[next(piece_count)];
+            texts.push_back(text);
+        }
+        const ParseOptions options{FORMAT_TXT, static_cast<CandyMode>(next(4))};
+        SubList expected_list = list_of(texts), list = list_of(texts);
+        ParseErrorList errors;
+        ASSERT_EQ(SubtitleFormats::Morph(list, options, errors),
+                  reference::morph(expected_list, options, errors));
+        ASSERT_EQ(describe_list(list), describe_list(expected_list)) << "round " << round;
+    }
+}
+
 }  // namespace
