@@ -1,5 +1,9 @@
 #include "model/text_file_format.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -110,7 +114,19 @@ bool is_valid_utf8(const char* bytes, std::size_t length) {
     const unsigned char* const end = p + length;
     constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
     while (p < end) {
-        // Subtitle files are mostly ASCII: those runs are passed over a word at a time.
+        // Subtitle files are mostly ASCII: those runs are passed over sixteen bytes or a word
+        // at a time.
+#if defined(__SSE2__)
+        while (end - p >= 16) {
+            const int high =
+                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+            if (high != 0) {
+                p += __builtin_ctz(static_cast<unsigned>(high));
+                break;
+            }
+            p += 16;
+        }
+#endif
         uint64_t word;
         while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & HIGH_BITS) == 0)) p += 8;
         if (p == end) break;
@@ -232,9 +248,7 @@ std::size_t utf8_sequence_length(unsigned char lead) {
     return 0;
 }
 
-constexpr bool LITTLE_ENDIAN_WORDS = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-
-// Room for a normalised piece, written a word at a time.
+// Room for a normalised piece.
 constexpr std::size_t DECODE_PIECE = 16 * 1024;
 
 }  // namespace
@@ -288,9 +302,9 @@ void TextFileDecoder::put_checked(const char* bytes, std::size_t length) {
 
 void TextFileDecoder::put_normalized(const char* bytes, std::size_t length) {
     // Each "\r" is a line end; a lone "\n" before it (not one that ended the line end before)
-    // or else a "\n" after it belongs to it. The bytes between are copied a word at a time
-    // into a buffer that stays in the cache; the output is never longer than the input.
-    char out[DECODE_PIECE + 8];
+    // or else a "\n" after it belongs to it. The bytes between are copied into a buffer that
+    // stays in the cache; the output is never longer than the input.
+    char out[DECODE_PIECE];
     std::size_t o = 0;
     const char* p = bytes;
     const char* const end = bytes + length;
@@ -299,9 +313,6 @@ void TextFileDecoder::put_normalized(const char* bytes, std::size_t length) {
         newline_pending_ = false;
         newline_found_ = true;
     }
-    constexpr uint64_t ONES = 0x0101010101010101ull;
-    constexpr uint64_t HIGHS = 0x8080808080808080ull;
-    constexpr uint64_t CRS = ONES * '\r';
     while (p < end) {
         if (skip_newline_) {
             skip_newline_ = false;
@@ -310,27 +321,12 @@ void TextFileDecoder::put_normalized(const char* bytes, std::size_t length) {
                 continue;
             }
         }
-        // The bytes up to the next "\r", a word at a time while no word holds one.
+        // The bytes up to the next "\r".
         const char* run = p;
-        while (end - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, 8);
-            const uint64_t x = word ^ CRS;
-            const uint64_t found = (x - ONES) & ~x & HIGHS;
-            std::memcpy(out + o + (p - run), p, 8);  // the bytes behind a "\r" are not kept
-            if (found) {
-                // On a little-endian machine the lowest marked byte is the first "\r"; elsewhere
-                // the bytes up to it are taken one by one below.
-                if (LITTLE_ENDIAN_WORDS) p += __builtin_ctzll(found) / 8;
-                break;
-            }
-            p += 8;
-        }
-        while (p < end && *p != '\r') {
-            out[o + (p - run)] = *p;
-            ++p;
-        }
+        const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
+        p = cr ? static_cast<const char*>(cr) : end;
         const std::size_t copied = static_cast<std::size_t>(p - run);
+        std::memcpy(out + o, run, copied);
         if (copied > 0) {
             o += copied;
             free_newline_ = p[-1] == '\n';
