@@ -549,8 +549,14 @@ void CandyParser::start(std::int32_t carried_color, bool with_edits) {
 
 void CandyParser::finish(std::int32_t carried_color) {
     CandyParseContext& ctx = context_;
-    if (ctx.runs.empty() || ctx.runs.front().position > 0) {
-        ctx.runs.insert(ctx.runs.begin(), Paint::color_run(0, carried_color));
+    std::vector<Paint>& runs = ctx.runs;
+    if (runs.empty() || runs.front().position > 0) {
+        // The few runs move up by hand and the start run is written in place.
+        runs.emplace_back();
+        for (std::size_t i = runs.size() - 1; i > 0; --i) runs[i] = runs[i - 1];
+        runs.front() = Paint();
+        runs.front().mask = PAINT_COLOR;
+        runs.front().color = carried_color;
     }
 }
 
