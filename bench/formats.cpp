@@ -1,8 +1,8 @@
 // Loading (file to document, chain included) and saving (document to bytes) of generated
 // .srt and plain-text files; 100,000 subtitles make about 6 MB. Each load is also reported as
 // a ratio to a bare line-by-line reader of the same file, measured in the same iterations:
-// "vs_reader" is the reader's time over the load's (1 would be as fast as the reader), each
-// the fastest of its iterations. Both are measured with a heap that keeps its pages
+// "vs_reader" is the reader's time over the load's (1 would be as fast as the reader), the
+// median over the iterations. Both are measured with a heap that keeps its pages
 // (LUMO_BENCH_MALLOC=default for glibc's own, where the reader pays a fault for most of its
 // pages on every iteration).
 #include <benchmark/benchmark.h>
@@ -86,7 +86,10 @@ public:
 
 void load(benchmark::State& state, const std::string& bytes, CandyMode candy) {
     const TempFile file(bytes);
-    // The fastest of the iterations on each side: the least disturbed by whatever else runs.
+    // Each iteration times the reader and then the load, back to back, so that both meet the
+    // machine in the same state; the median of the iterations' ratios is the least disturbed
+    // by whatever else runs. vs_reader_fastest pairs the fastest of each side instead.
+    std::vector<double> ratios;
     double reader_seconds = 1e30, load_seconds = 1e30;
     for (auto _ : state) {
         const double t0 = thread_seconds();
@@ -96,11 +99,15 @@ void load(benchmark::State& state, const std::string& bytes, CandyMode candy) {
         const int count = doc.load_file(file.path.c_str(), ParseOptions{FORMAT_GUESS, candy});
         if (count <= 0) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(count);
+        const double t2 = thread_seconds();
         reader_seconds = std::min(reader_seconds, t1 - t0);
-        load_seconds = std::min(load_seconds, thread_seconds() - t1);
+        load_seconds = std::min(load_seconds, t2 - t1);
+        ratios.push_back((t1 - t0) / (t2 - t1));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-    state.counters["vs_reader"] = reader_seconds / load_seconds;
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["vs_reader"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.counters["vs_reader_fastest"] = reader_seconds / load_seconds;
     state.counters["steady_heap"] = kSteadyHeap ? 1 : 0;
 }
 
@@ -148,9 +155,11 @@ void BM_SaveTxt(benchmark::State& state) {
 // Second argument: the candy mode (0 off, 2 auto: detection pass plus colouring).
 BENCHMARK(BM_LoadSrt)
     ->ArgsProduct({{10000, 100000}, {CANDY_OFF, CANDY_AUTO}})
+    ->MinTime(2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTxt)
     ->ArgsProduct({{10000, 100000}, {CANDY_OFF, CANDY_AUTO}})
+    ->MinTime(2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSrt)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveTxt)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
