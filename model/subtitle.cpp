@@ -225,17 +225,14 @@ Subtitle& Subtitle::operator=(Subtitle&& other) noexcept {
     return *this;
 }
 
-Subtitle::~Subtitle() {
-    release();
-}
-
 void Subtitle::release() {
+    if (!body_) return;
     switch (kind_) {
         case OPEN:
             texts_stock().give_back(static_cast<SubtitleTexts*>(body_));
             break;
         case SLAB:
-            TextSlab::release(body_, packed_size(body_));
+            TextSlab::release(body_, TextSlab::USES_SIZES ? packed_size(body_) : 0);
             break;
         case HEAP:
             std::free(body_);

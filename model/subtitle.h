@@ -50,7 +50,10 @@ struct Subtitle {
     Subtitle& operator=(const Subtitle& other);
     Subtitle(Subtitle&& other) noexcept;
     Subtitle& operator=(Subtitle&& other) noexcept;
-    ~Subtitle();
+    // Inline, since a moved-from subtitle (as readers leave them) has nothing to give back.
+    ~Subtitle() {
+        if (body_) release();
+    }
 
     // Views of the texts and runs, valid until the subtitle changes, is opened or is packed.
     SubText source_text() const;

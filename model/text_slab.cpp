@@ -136,23 +136,39 @@ void drop(char* chunk, std::uint32_t count) {
     cold_spares = header;
 }
 
-// The chunk this thread carves; its reference goes with the thread.
+// The chunk this thread carves. Plain data, so that reaching it costs no guard; the
+// thread's references go with the thread through a Retirer, set up with the first chunk.
 struct Carver {
-    char* chunk = nullptr;
-    std::size_t used = 0;
-    std::uint32_t handed_out = 0;
+    char* chunk;
+    std::size_t used;
+    std::uint32_t handed_out;
     void retire() {
         if (chunk) drop(chunk, CARVING - handed_out);
         chunk = nullptr;
     }
-    ~Carver() { retire(); }
 };
 
 // Nodes and texts are carved from chunks of their own: the chain replaces most text blocks of
 // a load, and chunks that held nodes too would then stay, mostly dead.
-Carver& carver(bool node) {
-    thread_local Carver c[2];
-    return c[node ? 1 : 0];
+thread_local Carver carvers[2] = {};
+
+struct Retirer {
+    ~Retirer() {
+        for (Carver& c : carvers) c.retire();
+    }
+};
+
+// A fresh chunk for c, and room for size bytes in it; null without memory.
+__attribute__((noinline)) void* carve_fresh(Carver& c, std::size_t size) {
+    thread_local Retirer retirer;
+    (void)retirer;
+    char* fresh = new_chunk();
+    if (!fresh) return nullptr;
+    c.retire();
+    c.chunk = fresh;
+    c.used = FIRST_BLOCK + size;
+    c.handed_out = 1;
+    return fresh + FIRST_BLOCK;
 }
 
 }  // namespace
@@ -162,18 +178,16 @@ void* allocate(std::size_t size, bool node) {
     const std::size_t asked = size;
     // Node sizes are multiples of 8, so node chunks keep 8-byte alignment.
     size = ((size + ALIGN - 1) & ~(ALIGN - 1)) + GAP;
-    Carver& c = carver(node);
-    if (!c.chunk || c.used + size > CHUNK) {
-        char* fresh = new_chunk();
-        if (!fresh) return nullptr;
-        c.retire();
-        c.chunk = fresh;
-        c.used = FIRST_BLOCK;
-        c.handed_out = 0;
+    Carver& c = carvers[node ? 1 : 0];
+    void* block;
+    if (c.chunk && c.used + size <= CHUNK) {
+        ++c.handed_out;
+        block = c.chunk + c.used;
+        c.used += size;
+    } else {
+        block = carve_fresh(c, size);
+        if (!block) return nullptr;
     }
-    ++c.handed_out;
-    void* block = c.chunk + c.used;
-    c.used += size;
     allow(block, asked);
     return block;
 }

@@ -22,7 +22,21 @@ constexpr std::size_t MAX_BLOCK = 2048;
 // Nodes (node set) come from chunks of their own, aligned for pointers.
 void* allocate(std::size_t size, bool node = false);
 
-// Gives back a block from allocate, of the size asked for.
+// Whether release looks at the size it is given (only under AddressSanitizer, which fences
+// blocks), so that callers need not work it out otherwise.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool USES_SIZES = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool USES_SIZES = true;
+#else
+constexpr bool USES_SIZES = false;
+#endif
+#else
+constexpr bool USES_SIZES = false;
+#endif
+
+// Gives back a block from allocate, of the size asked for (which may be 0 unless USES_SIZES).
 void release(void* block, std::size_t size);
 
 // For measurements: the bytes of the chunks that hold blocks or are being carved (spares kept
@@ -33,17 +47,7 @@ void reset_peak();
 
 // Whether list nodes come from the slab: not under AddressSanitizer, whose leak check would
 // not look for the pointers that nodes hold inside the slab's chunks.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool HOLDS_NODES = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool HOLDS_NODES = false;
-#else
-constexpr bool HOLDS_NODES = true;
-#endif
-#else
-constexpr bool HOLDS_NODES = true;
-#endif
+constexpr bool HOLDS_NODES = !USES_SIZES;
 
 }  // namespace TextSlab
 
