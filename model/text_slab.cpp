@@ -64,7 +64,7 @@ constexpr std::size_t FIRST_BLOCK = (sizeof(ChunkHeader) + 15) & ~std::size_t{15
 // WARM_SPARES as they are, the others with their pages left to the system to take back when
 // it needs them (they cost a fault again only if it did). So the slab never holds more than
 // the most it ever used.
-constexpr std::size_t WARM_SPARES = 256;
+constexpr std::size_t WARM_SPARES = 512;
 
 // Bytes of the chunks that hold blocks or are carved, and the most since the last reset.
 std::atomic<std::size_t> in_use{0};
