@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -166,27 +167,43 @@ public:
 #endif
     }
 
-    const char* skip(const char* p, const char* end) const {
+    // The text runs from begin to end; p lies inside it.
+    const char* skip(const char* p, const char* begin, const char* end) const {
 #if defined(__SSE2__)
         if (wide_) {
             while (end - p >= 16) {
-                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                __m128i hit = _mm_cmpeq_epi8(chunk, stops_[0]);
-#pragma GCC unroll 16
-                for (int i = 1; i < Stops; ++i)
-                    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, stops_[i]));
-                const int mask = _mm_movemask_epi8(hit);
+                const int mask = stops_in(p);
                 if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
                 p += 16;
             }
+            // The last sixteen bytes of the text, those before p left out: most texts are
+            // short, and most walks end there.
+            if (end - begin >= 16 && p < end) {
+                const char* const last = end - 16;
+                const unsigned mask = static_cast<unsigned>(stops_in(last)) &
+                                      (0xFFFFu << static_cast<unsigned>(p - last));
+                return mask ? last + __builtin_ctz(mask) : end;
+            }
         }
 #endif
+        (void)begin;
         (void)end;
         while (quiet_[static_cast<unsigned char>(*p)]) ++p;
         return p;
     }
 
 private:
+#if defined(__SSE2__)
+    // Bit i set: byte i of the sixteen at p is not quiet.
+    int stops_in(const char* p) const {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hit = _mm_cmpeq_epi8(chunk, stops_[0]);
+#pragma GCC unroll 16
+        for (int i = 1; i < Stops; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, stops_[i]));
+        return _mm_movemask_epi8(hit);
+    }
+#endif
+
     const bool* quiet_;
 #if defined(__SSE2__)
     __m128i stops_[Stops];
@@ -248,7 +265,7 @@ CandyParseContext::CandyParseContext(std::int32_t carried)
 namespace {
 
 void record_edit(CandyParseContext& ctx, std::int32_t at, std::int32_t length,
-                 const char* replacement = "") {
+                 std::string_view replacement = std::string_view()) {
     if (ctx.record_edits) ctx.edits.add(at, length, replacement);
 }
 
@@ -593,8 +610,8 @@ void CandyParser::parse(const char* const text, std::size_t size, std::int32_t c
     const char* p = text;
     while (*p) {
         if (p != text && (state == State::base || state == State::group)) {
-            p = state == State::base ? kBaseSkipper.skip(p, end)
-                                     : end_parenth_skipper(close).skip(p, end);
+            p = state == State::base ? kBaseSkipper.skip(p, text, end)
+                                     : end_parenth_skipper(close).skip(p, text, end);
             if (!*p) break;
         }
         const std::int32_t offset = static_cast<std::int32_t>(p - text);
@@ -665,7 +682,10 @@ void CandyParser::parse(const char* const text, std::size_t size, std::int32_t c
                     break;
                 }
                 if (open_group()) break;
-                const std::int32_t blanks = blank_length(p);
+                // Only a tab, a space or a character past ASCII can be a blank.
+                const unsigned char lead = static_cast<unsigned char>(*p);
+                const std::int32_t blanks =
+                    lead == ' ' || lead == '\t' || lead >= 0x80 ? blank_length(p) : -1;
                 if (blanks > 0) {
                     p += blanks;
                     break;

@@ -298,13 +298,13 @@ void ComposedMEdit::move_by(int threshold, int delta) {
 }
 
 void RecordedEdits::add(int position, int length, const char* replacement) {
-    const std::size_t size = std::char_traits<char>::length(replacement);
-    Entry e;
-    e.scanned = position;
-    e.length = length;
-    e.growth_before = static_cast<std::int32_t>(end_growth_);
-    e.text_at = static_cast<std::uint32_t>(replacements_.size());
-    if (length < 0 || end_growth_ != e.growth_before || replacements_.size() + size > UINT32_MAX) {
+    add(position, length, std::string_view(replacement));
+}
+
+void RecordedEdits::add(int position, int length, std::string_view replacement) {
+    const std::size_t size = replacement.size();
+    const std::int32_t growth_before = static_cast<std::int32_t>(end_growth_);
+    if (length < 0 || end_growth_ != growth_before || replacements_.size() + size > UINT32_MAX) {
         ordered_ = false;
     }
     if (!entries_.empty()) {
@@ -314,10 +314,16 @@ void RecordedEdits::add(int position, int length, const char* replacement) {
             ordered_ = false;
         }
     }
+    // Written in place: an entry built aside and copied in costs a stall on every edit.
+    entries_.emplace_back();
+    Entry& e = entries_.back();
+    e.scanned = position;
+    e.length = length;
+    e.growth_before = growth_before;
+    e.text_at = static_cast<std::uint32_t>(replacements_.size());
     end_growth_ += static_cast<std::int64_t>(size) - length;
     if (end_growth_ > 0) never_ahead_ = false;
-    replacements_.append(replacement, size);
-    entries_.push_back(e);
+    if (size) replacements_.append(replacement.data(), size);
 }
 
 void RecordedEdits::clear() {

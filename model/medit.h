@@ -97,6 +97,7 @@ class RecordedEdits {
 public:
     // Replaces `length` bytes at `position` of the scanned text by `replacement`.
     void add(int position, int length, const char* replacement = "");
+    void add(int position, int length, std::string_view replacement);
     void clear();
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
