@@ -12,57 +12,10 @@ namespace {
 
 const char kMarkPrefix[] = "(*)";
 
-// A packed block: this header, then the runs (SmallPaints when they all fit, else Paints), then
-// the source text and its zero byte, then the display text and its zero byte unless it shares
-// the source's bytes.
-struct PackedHeader {
-    std::uint32_t source_size;
-    std::uint32_t display_size;  // SHARED_DISPLAY: the display text is the source text
-    std::uint32_t paint_count;   // with SMALL_RUNS
-};
+using namespace SubtitleBlock;
 
-constexpr std::uint32_t SHARED_DISPLAY = std::numeric_limits<std::uint32_t>::max();
-constexpr std::uint32_t SMALL_RUNS = 0x80000000u;
 // Larger texts or run lists stay unpacked.
 constexpr std::size_t PACK_LIMIT = std::numeric_limits<std::uint32_t>::max() / 4;
-
-static_assert(alignof(Paint) <= alignof(PackedHeader), "runs follow the header unaligned");
-static_assert(alignof(SmallPaint) <= alignof(PackedHeader), "runs follow the header unaligned");
-static_assert(sizeof(SmallPaint) == 8, "a small run takes 8 bytes");
-static_assert(sizeof(PackedHeader) % alignof(Paint) == 0, "runs follow the header unaligned");
-
-const PackedHeader* header_of(const void* body) {
-    return static_cast<const PackedHeader*>(body);
-}
-
-const char* runs_of(const void* body) {
-    return static_cast<const char*>(body) + sizeof(PackedHeader);
-}
-
-std::size_t run_count(const void* body) {
-    return header_of(body)->paint_count & ~SMALL_RUNS;
-}
-
-std::size_t runs_size(const void* body) {
-    const bool small = (header_of(body)->paint_count & SMALL_RUNS) != 0;
-    return run_count(body) * (small ? sizeof(SmallPaint) : sizeof(Paint));
-}
-
-PaintSpan runs_view(const void* body) {
-    if (header_of(body)->paint_count & SMALL_RUNS)
-        return PaintSpan(reinterpret_cast<const SmallPaint*>(runs_of(body)), run_count(body));
-    return PaintSpan(reinterpret_cast<const Paint*>(runs_of(body)), run_count(body));
-}
-
-const char* source_of(const void* body) {
-    return runs_of(body) + runs_size(body);
-}
-
-const char* display_of(const void* body) {
-    const PackedHeader* h = header_of(body);
-    if (h->display_size == SHARED_DISPLAY) return source_of(body);
-    return source_of(body) + h->source_size + 1;
-}
 
 std::size_t packed_size(const void* body) {
     const PackedHeader* h = header_of(body);
@@ -246,26 +199,6 @@ void Subtitle::take_block(void* block, bool slab) {
     release();
     body_ = block;
     kind_ = slab ? SLAB : HEAP;
-}
-
-SubText Subtitle::source_text() const {
-    if (!body_) return SubText();
-    if (kind_ == OPEN) return SubText(static_cast<const SubtitleTexts*>(body_)->source_text);
-    return SubText(source_of(body_), header_of(body_)->source_size);
-}
-
-SubText Subtitle::display_text() const {
-    if (!body_) return SubText();
-    if (kind_ == OPEN) return SubText(static_cast<const SubtitleTexts*>(body_)->display_text);
-    const PackedHeader* h = header_of(body_);
-    return SubText(display_of(body_),
-                   h->display_size == SHARED_DISPLAY ? h->source_size : h->display_size);
-}
-
-PaintSpan Subtitle::paints() const {
-    if (!body_) return PaintSpan();
-    if (kind_ == OPEN) return PaintSpan(static_cast<const SubtitleTexts*>(body_)->paints);
-    return runs_view(body_);
 }
 
 SubtitleTexts& Subtitle::open() {

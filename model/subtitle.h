@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/paint.h"
+#include "model/subtitle_block.h"
 
 // Subtitle::flags
 constexpr std::uint32_t SUB_MARKED = 1;   // the source text begins with "(*)"
@@ -56,9 +57,26 @@ struct Subtitle {
     }
 
     // Views of the texts and runs, valid until the subtitle changes, is opened or is packed.
-    SubText source_text() const;
-    SubText display_text() const;
-    PaintSpan paints() const;
+    // Inline: the chain's stages ask for them several times per subtitle.
+    SubText source_text() const {
+        if (!body_) return SubText();
+        if (kind_ == OPEN) return SubText(static_cast<const SubtitleTexts*>(body_)->source_text);
+        return SubText(SubtitleBlock::source_of(body_),
+                       SubtitleBlock::header_of(body_)->source_size);
+    }
+    SubText display_text() const {
+        if (!body_) return SubText();
+        if (kind_ == OPEN) return SubText(static_cast<const SubtitleTexts*>(body_)->display_text);
+        const SubtitleBlock::PackedHeader* h = SubtitleBlock::header_of(body_);
+        return SubText(
+            SubtitleBlock::display_of(body_),
+            h->display_size == SubtitleBlock::SHARED_DISPLAY ? h->source_size : h->display_size);
+    }
+    PaintSpan paints() const {
+        if (!body_) return PaintSpan();
+        if (kind_ == OPEN) return PaintSpan(static_cast<const SubtitleTexts*>(body_)->paints);
+        return SubtitleBlock::runs_view(body_);
+    }
 
     // The texts and runs for changes in place; they stay open until pack().
     SubtitleTexts& open();
