@@ -216,6 +216,11 @@ void TxtSubtitleWriter::put(TextSink& out, const char* text, std::size_t length)
     blank_pending_ = length > 0;
 }
 
+void TxtSubtitleWriter::put(ContentHasher& out, const char* text, std::size_t length) {
+    out.put_line(blank_pending_, text, length);
+    blank_pending_ = length > 0;
+}
+
 void read_txt_piece(const char* text, SubList& list, ContentHasher* hasher,
                     TxtSubtitleWriter& writer) {
     if (!text || !*text) return;

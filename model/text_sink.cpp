@@ -45,6 +45,22 @@ void ContentHasher::put(const char* bytes, std::size_t length) {
     hash(bytes, length);
 }
 
+void ContentHasher::put_line(bool lead, const char* bytes, std::size_t length) {
+    if (stopped_ || length > 64) {
+        if (lead) put("\n", 1);
+        put(bytes, length);
+        put("\n", 1);
+        return;
+    }
+    if (gathered_length_ + length + 2 > GATHERED) flush();
+    char* out = gathered_ + gathered_length_;
+    if (lead) *out++ = '\n';
+    copy_small(out, bytes, length);
+    out += length;
+    *out++ = '\n';
+    gathered_length_ = static_cast<std::size_t>(out - gathered_);
+}
+
 void ContentHasher::flush() {
     const std::size_t length = gathered_length_;
     gathered_length_ = 0;
