@@ -217,7 +217,7 @@ void TxtSubtitleWriter::put(TextSink& out, const char* text, std::size_t length)
 }
 
 void TxtSubtitleWriter::put(ContentHasher& out, const char* text, std::size_t length) {
-    out.put_line(blank_pending_, text, length);
+    out.put_block("\n", blank_pending_ ? 1 : 0, text, length);
     blank_pending_ = length > 0;
 }
 

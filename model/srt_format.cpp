@@ -258,24 +258,23 @@ ErrorCode format_srt_header(std::string& out, int start, int duration, int numbe
     return ERR_OK;
 }
 
-ErrorCode SrtBlockWriter::put(TextSink& out, const char* text, std::size_t length, int start,
-                              int duration, const char* timing) {
+int SrtBlockWriter::head(char* out, int start, int duration, const char* timing) {
     // Each block's closing blank line is put only once another block follows, as the text
-    // ends with a single line end; a failure leaves it behind the blocks already put.
-    if (number_ > 0) out.put("\n", 1);
-    char header[SRT_HEADER_ROOM];
+    // ends with a single line end.
+    char* p = out;
+    if (number_ > 0) *p++ = '\n';
     int header_length;
     if (timing) {
-        std::memcpy(header, next_digits_, static_cast<std::size_t>(next_length_));
-        char* p = header + next_length_;
-        *p++ = '\n';
-        std::memcpy(p, timing, SRT_TIMING_LENGTH);
-        p[SRT_TIMING_LENGTH] = '\n';
-        header_length = static_cast<int>(p - header) + SRT_TIMING_LENGTH + 1;
+        std::memcpy(p, next_digits_, static_cast<std::size_t>(next_length_));
+        char* q = p + next_length_;
+        *q++ = '\n';
+        std::memcpy(q, timing, SRT_TIMING_LENGTH);
+        q[SRT_TIMING_LENGTH] = '\n';
+        header_length = static_cast<int>(q - p) + SRT_TIMING_LENGTH + 1;
     } else {
-        header_length = put_srt_header(header, start, duration, next_digits_, next_length_);
+        header_length = put_srt_header(p, start, duration, next_digits_, next_length_);
     }
-    if (header_length < 0) return ERR_TIME_RANGE;
+    if (header_length < 0) return -1;
     ++number_;
     // The next number's digits, counted up from these.
     int i = next_length_ - 1;
@@ -287,9 +286,33 @@ ErrorCode SrtBlockWriter::put(TextSink& out, const char* text, std::size_t lengt
         next_digits_[0] = '1';
         ++next_length_;
     }
-    out.put(header, static_cast<std::size_t>(header_length));
+    return static_cast<int>(p - out) + header_length;
+}
+
+ErrorCode SrtBlockWriter::put(TextSink& out, const char* text, std::size_t length, int start,
+                              int duration, const char* timing) {
+    char block_head[1 + SRT_HEADER_ROOM];
+    const int n = head(block_head, start, duration, timing);
+    if (n < 0) {
+        // A failure leaves the blank line behind the blocks already put.
+        if (number_ > 0) out.put("\n", 1);
+        return ERR_TIME_RANGE;
+    }
+    out.put(block_head, static_cast<std::size_t>(n));
     out.put(text, length);
     out.put("\n", 1);
+    return ERR_OK;
+}
+
+ErrorCode SrtBlockWriter::put(ContentHasher& out, const char* text, std::size_t length, int start,
+                              int duration, const char* timing) {
+    char block_head[1 + SRT_HEADER_ROOM];
+    const int n = head(block_head, start, duration, timing);
+    if (n < 0) {
+        if (number_ > 0) out.put("\n", 1);
+        return ERR_TIME_RANGE;
+    }
+    out.put_block(block_head, static_cast<std::size_t>(n), text, length);
     return ERR_OK;
 }
 

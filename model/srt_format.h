@@ -54,8 +54,16 @@ public:
     // the times give, written as it is.
     ErrorCode put(TextSink& out, const char* text, std::size_t length, int start, int duration,
                   const char* timing = nullptr);
+    // The same into a hash, in one step.
+    ErrorCode put(ContentHasher& out, const char* text, std::size_t length, int start, int duration,
+                  const char* timing = nullptr);
 
 private:
+    // The blank line before the block (after the first) and its number and timing lines into
+    // out (1 + SRT_HEADER_ROOM bytes), counting the block; their length, or -1 for a time that
+    // cannot be written.
+    int head(char* out, int start, int duration, const char* timing);
+
     int number_ = 0;  // blocks put so far
     // number_ + 1 in decimal, counted along rather than divided out for every block
     char next_digits_[12] = {'1'};

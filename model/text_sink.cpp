@@ -45,16 +45,22 @@ void ContentHasher::put(const char* bytes, std::size_t length) {
     hash(bytes, length);
 }
 
-void ContentHasher::put_line(bool lead, const char* bytes, std::size_t length) {
-    if (stopped_ || length > 64) {
-        if (lead) put("\n", 1);
+void ContentHasher::put_block(const char* head, std::size_t head_length, const char* bytes,
+                              std::size_t length) {
+    if (stopped_ || head_length > 64 || length > 64) {
+        put(head, head_length);
         put(bytes, length);
         put("\n", 1);
         return;
     }
-    if (gathered_length_ + length + 2 > GATHERED) flush();
+    if (gathered_length_ + head_length + length + 1 > GATHERED) flush();
     char* out = gathered_ + gathered_length_;
-    if (lead) *out++ = '\n';
+    if (head_length == 1) {
+        *out = *head;  // the plain-text writer's blank line
+    } else {
+        copy_small(out, head, head_length);
+    }
+    out += head_length;
     copy_small(out, bytes, length);
     out += length;
     *out++ = '\n';

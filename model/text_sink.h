@@ -31,9 +31,10 @@ private:
 class ContentHasher final : public TextSink {
 public:
     void put(const char* bytes, std::size_t length) override;
-    // put("\n") when lead is set, put(bytes, length) and put("\n") in one step, as the plain
-    // text writer puts every subtitle.
-    void put_line(bool lead, const char* bytes, std::size_t length);
+    // put(head, head_length), put(bytes, length) and put("\n") in one step, as the writers put
+    // every subtitle.
+    void put_block(const char* head, std::size_t head_length, const char* bytes,
+                   std::size_t length);
     // The hash of what was put.
     void finish(unsigned char out[4]) const;
 
