@@ -105,6 +105,9 @@ public:
     Paint front() const { return (*this)[0]; }
     Paint back() const { return (*this)[count_ - 1]; }
     PaintList to_list() const { return PaintList(begin(), end()); }
+    // What is viewed: small runs (a packed subtitle's), or else full ones (null when empty).
+    const SmallPaint* small_data() const { return small_; }
+    const Paint* full_data() const { return runs_; }
 
 private:
     const Paint* runs_ = nullptr;

@@ -44,8 +44,14 @@ void* make_packed(std::string_view source, std::string_view display, PaintSpan r
         return nullptr;
     }
     const bool shared = display == source;
+    // Runs viewed in a packed block are small already; a list's are looked at in place.
+    const SmallPaint* small_runs = runs.small_data();
+    const Paint* full_runs = runs.full_data();
+    const std::size_t count = runs.size();
     bool small = true;
-    for (const Paint& run : runs) small = small && SmallPaint::fits(run);
+    if (!small_runs) {
+        for (std::size_t i = 0; i < count && small; ++i) small = SmallPaint::fits(full_runs[i]);
+    }
     std::size_t size = sizeof(PackedHeader) +
                        runs.size() * (small ? sizeof(SmallPaint) : sizeof(Paint)) + source.size() +
                        1;
@@ -60,17 +66,18 @@ void* make_packed(std::string_view source, std::string_view display, PaintSpan r
     h->display_size = shared ? SHARED_DISPLAY : static_cast<std::uint32_t>(display.size());
     h->paint_count = static_cast<std::uint32_t>(runs.size()) | (small ? SMALL_RUNS : 0);
     char* at = static_cast<char*>(body) + sizeof(PackedHeader);
-    for (const Paint& run : runs) {
-        if (small) {
+    if (small_runs) {
+        if (count) std::memcpy(at, small_runs, count * sizeof(SmallPaint));
+    } else if (small) {
+        for (std::size_t i = 0; i < count; ++i, at += sizeof(SmallPaint)) {
+            const Paint& run = full_runs[i];
             const SmallPaint packed{run.position, static_cast<std::int16_t>(run.color),
                                     static_cast<std::uint8_t>(run.values),
                                     static_cast<std::uint8_t>(run.mask)};
             std::memcpy(at, &packed, sizeof packed);
-            at += sizeof packed;
-        } else {
-            std::memcpy(at, &run, sizeof run);
-            at += sizeof run;
         }
+    } else if (count) {
+        std::memcpy(at, full_runs, count * sizeof(Paint));
     }
     char* text = const_cast<char*>(source_of(body));
     if (!source.empty()) std::memcpy(text, source.data(), source.size());
