@@ -210,13 +210,6 @@ void TxtSubtitleWriter::put(TextSink& out, const char* text, std::size_t length)
     // Each subtitle ends with its line end; a non-empty one is followed by a blank line only
     // when another subtitle follows. After an empty last subtitle the final blank line is
     // what reads back as that subtitle, so it stays.
-    if (blank_pending_) out.put("\n", 1);
-    out.put(text, length);
-    out.put("\n", 1);
-    blank_pending_ = length > 0;
-}
-
-void TxtSubtitleWriter::put(ContentHasher& out, const char* text, std::size_t length) {
     out.put_block("\n", blank_pending_ ? 1 : 0, text, length);
     blank_pending_ = length > 0;
 }

@@ -66,8 +66,6 @@ class TextSink;
 class TxtSubtitleWriter {
 public:
     void put(TextSink& out, const char* text, std::size_t length);
-    // The same into a hash, in one step.
-    void put(ContentHasher& out, const char* text, std::size_t length);
 
 private:
     bool blank_pending_ = false;  // a non-empty subtitle was put last

@@ -298,20 +298,6 @@ ErrorCode SrtBlockWriter::put(TextSink& out, const char* text, std::size_t lengt
         if (number_ > 0) out.put("\n", 1);
         return ERR_TIME_RANGE;
     }
-    out.put(block_head, static_cast<std::size_t>(n));
-    out.put(text, length);
-    out.put("\n", 1);
-    return ERR_OK;
-}
-
-ErrorCode SrtBlockWriter::put(ContentHasher& out, const char* text, std::size_t length, int start,
-                              int duration, const char* timing) {
-    char block_head[1 + SRT_HEADER_ROOM];
-    const int n = head(block_head, start, duration, timing);
-    if (n < 0) {
-        if (number_ > 0) out.put("\n", 1);
-        return ERR_TIME_RANGE;
-    }
     out.put_block(block_head, static_cast<std::size_t>(n), text, length);
     return ERR_OK;
 }

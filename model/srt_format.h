@@ -54,9 +54,6 @@ public:
     // the times give, written as it is.
     ErrorCode put(TextSink& out, const char* text, std::size_t length, int start, int duration,
                   const char* timing = nullptr);
-    // The same into a hash, in one step.
-    ErrorCode put(ContentHasher& out, const char* text, std::size_t length, int start, int duration,
-                  const char* timing = nullptr);
 
 private:
     // The blank line before the block (after the first) and its number and timing lines into

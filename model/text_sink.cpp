@@ -48,9 +48,7 @@ void ContentHasher::put(const char* bytes, std::size_t length) {
 void ContentHasher::put_block(const char* head, std::size_t head_length, const char* bytes,
                               std::size_t length) {
     if (stopped_ || head_length > 64 || length > 64) {
-        put(head, head_length);
-        put(bytes, length);
-        put("\n", 1);
+        TextSink::put_block(head, head_length, bytes, length);
         return;
     }
     if (gathered_length_ + head_length + length + 1 > GATHERED) flush();

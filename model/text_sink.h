@@ -11,6 +11,14 @@
 class TextSink {
 public:
     virtual void put(const char* bytes, std::size_t length) = 0;
+    // put(head, head_length), put(bytes, length) and put("\n"), as the writers put every
+    // subtitle; a sink may take them in one step.
+    virtual void put_block(const char* head, std::size_t head_length, const char* bytes,
+                           std::size_t length) {
+        put(head, head_length);
+        put(bytes, length);
+        put("\n", 1);
+    }
 
 protected:
     ~TextSink() = default;
@@ -31,10 +39,9 @@ private:
 class ContentHasher final : public TextSink {
 public:
     void put(const char* bytes, std::size_t length) override;
-    // put(head, head_length), put(bytes, length) and put("\n") in one step, as the writers put
-    // every subtitle.
+    // In one step.
     void put_block(const char* head, std::size_t head_length, const char* bytes,
-                   std::size_t length);
+                   std::size_t length) override;
     // The hash of what was put.
     void finish(unsigned char out[4]) const;
 

@@ -10,16 +10,9 @@
 #include "model/content_hash.h"
 #include "model/text_sink.h"
 #include "reference_content_hash.h"
+#include "test_random.h"
 
 namespace {
-
-struct Random {
-    std::uint64_t state;
-    unsigned next(unsigned n) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return n ? static_cast<unsigned>((state >> 33) % n) : 0;
-    }
-};
 
 // Kinds of text: the bytes each may hold.
 enum class Bytes { ANY_BUT_ZERO, HIGH, ALL_FF, TEXT, WITH_ZEROS };

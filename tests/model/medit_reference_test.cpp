@@ -9,16 +9,9 @@
 
 #include "model/medit.h"
 #include "reference_medit.h"
+#include "test_random.h"
 
 namespace {
-
-struct Random {
-    std::uint64_t state;
-    unsigned next(unsigned n) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return n ? static_cast<unsigned>((state >> 33) % n) : 0;
-    }
-};
 
 struct Edit {
     int position, length;

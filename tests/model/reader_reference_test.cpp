@@ -19,16 +19,9 @@
 #include "model/text_file_format.h"
 #include "model/text_sink.h"
 #include "reference_readers.h"
+#include "test_random.h"
 
 namespace {
-
-struct Random {
-    std::uint64_t state;
-    unsigned next(unsigned n) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return n ? static_cast<unsigned>((state >> 33) % n) : 0;
-    }
-};
 
 // Numbers, timing lines good and bad, blanks of every kind, cut and stray UTF-8 bytes.
 const char* const PIECES[] = {

@@ -10,16 +10,9 @@
 #include "model/srt_tags.h"
 #include "model/subtitle.h"
 #include "reference_srt_tags.h"
+#include "test_random.h"
 
 namespace {
-
-struct Random {
-    std::uint64_t state;
-    unsigned next(unsigned n) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<unsigned>((state >> 33) % n);
-    }
-};
 
 std::string random_tagged_text(Random& rnd, int pieces) {
     static const char* const kPieces[] = {
