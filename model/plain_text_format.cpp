@@ -3,6 +3,7 @@
 #include <FL/fl_utf8.h>
 #include <string.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -154,6 +155,13 @@ public:
             scratch_.assign(begin_, end_);
             gathered_ = true;
         }
+        // A text past 64 KB is one huge subtitle: up to 32 MB its room grows eightfold, as room
+        // not yet written costs no pages, while every doubling would copy the text into fresh
+        // ones.
+        const std::size_t needed = scratch_.size() + 1 + static_cast<std::size_t>(end - begin);
+        const std::size_t room = scratch_.capacity();
+        if (needed > room && room >= (64u << 10) && room < (32u << 20))
+            scratch_.reserve(std::max(needed, 8 * room));
         scratch_ += '\n';
         scratch_.append(begin, end);
     }
