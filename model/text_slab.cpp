@@ -17,14 +17,6 @@ namespace TextSlab {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMO_SLAB_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMO_SLAB_ASAN 1
-#endif
-#endif
-
 #ifdef LUMO_SLAB_ASAN
 // Under AddressSanitizer only live blocks may be touched, and a gap behind each one catches a
 // write past its end.

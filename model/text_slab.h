@@ -18,20 +18,20 @@ namespace TextSlab {
 constexpr std::size_t MAX_BLOCK = 2048;
 
 // Room for size bytes (1..MAX_BLOCK), aligned for 4-byte fields; null without memory or for
-// another size.
-// Nodes (node set) come from chunks of their own, aligned for pointers.
+// another size. Nodes (node set) come from chunks of their own.
 void* allocate(std::size_t size, bool node = false);
 
-// Whether release looks at the size it is given (only under AddressSanitizer, which fences
-// blocks), so that callers need not work it out otherwise.
+// Whether the program runs under AddressSanitizer, which fences every block: release then
+// looks at the size it is given, so that callers need not work it out otherwise.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool USES_SIZES = true;
+#define LUMO_SLAB_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool USES_SIZES = true;
-#else
-constexpr bool USES_SIZES = false;
+#define LUMO_SLAB_ASAN 1
 #endif
+#endif
+#ifdef LUMO_SLAB_ASAN
+constexpr bool USES_SIZES = true;
 #else
 constexpr bool USES_SIZES = false;
 #endif
