@@ -6,7 +6,6 @@
 
 #include "model/byte_scan.h"
 #include "model/candy_parse.h"
-#include "model/run_fixup.h"
 #include "model/sub_list.h"
 #include "model/subtitle.h"
 
@@ -25,50 +24,30 @@ constexpr std::size_t kKeptRoom = 1 << 18;
 
 namespace {
 
-// Room for building a display text, kept for the thread like the parser's.
-std::string& shown_room() {
-    thread_local std::string room;
-    return room;
-}
-
 // A display text that a later stage of the chain changes too (backslashes to collapse, .srt
 // tags): the subtitle is better left open for it than packed twice.
 bool later_stage_opens(std::string_view text) {
     return holds_either(text, '\\', '<');
 }
 
-// Gives the subtitle the parse's display text and runs. The runs are those of the text as
-// parsed, the edits not yet performed. True when the new text holds neither a backslash nor a
-// "<" (its runs are in order in any case).
-bool store(Subtitle& sub, SubText parsed, CandyParseContext& r) {
-    PaintList& runs = r.runs;
-    r.edits.shift_paints(runs);
+// Gives the subtitle the display text and runs the parser rendered. True when the new text
+// holds neither a backslash nor a "<" (its runs are in order in any case).
+bool store(Subtitle& sub, std::string_view shown, const PaintList& runs) {
     if (sub.is_open()) {
         SubtitleTexts& texts = sub.open();
-        r.edits.apply(texts.display_text);
-        normalize_runs(runs, texts.display_text.size());
+        texts.display_text.assign(shown.data(), shown.size());
         texts.paints.assign(runs.begin(), runs.end());
         return false;
     }
-    // A packed subtitle gets one new block holding the new runs and text, built from a view
-    // of its own when the text stays as it is.
-    std::string_view shown = parsed;
-    std::string& room = shown_room();
-    if (!r.edits.empty()) {
-        r.edits.apply_to(parsed, room);
-        shown = room;
-    }
-    normalize_runs(runs, shown.size());
-    const bool opens = later_stage_opens(shown);
-    if (opens) {
+    // A packed subtitle gets one new block holding the new runs and text.
+    if (later_stage_opens(shown)) {
         SubtitleTexts& texts = sub.open();
-        if (!r.edits.empty()) texts.display_text.swap(room);
+        texts.display_text.assign(shown.data(), shown.size());
         texts.paints.assign(runs.begin(), runs.end());
-    } else {
-        sub.replace_texts(sub.source_text(), shown, runs);
+        return false;
     }
-    if (room.capacity() > kKeptRoom) std::string().swap(room);
-    return !opens;
+    sub.replace_texts(sub.source_text(), shown, runs);
+    return true;
 }
 
 }  // namespace
@@ -80,7 +59,12 @@ int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     // subtitle to subtitle; the subtitle gets a copy of the runs of exactly their size.
     CandyParser& parser = chain_candy_parser();
     const SubText text = sub.display_text();
-    parser.parse(text.c_str(), text.size(), carried_color, !dry);
+    // The colouring pass renders the shown text as it parses; the judgement only counts.
+    std::string_view shown;
+    if (dry)
+        parser.parse(text.c_str(), text.size(), carried_color, false);
+    else
+        shown = parser.render(text.c_str(), text.size(), carried_color);
     CandyParseContext& r = parser.context();
     if (detecting) {
         subtitle_count += 1;
@@ -95,7 +79,7 @@ int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
         }
     }
     carried_color = r.current_color;
-    if (!dry) tail_idle = store(sub, text, r);
+    if (!dry) tail_idle = store(sub, shown, r.runs);
     parser.release_room_above(kKeptRoom);
     return 0;
 }

@@ -279,16 +279,21 @@ bool escaped(CandyParseContext& ctx, std::int32_t offset) {
     return false;
 }
 
-// phPaint's action on an unescaped colour number of `length` bytes.
-void take_color_number(CandyParseContext& ctx, const char* p, std::int32_t offset,
-                       std::int32_t length) {
-    // A number too large for a colour value means the default colour.
+// The colour of the colour number of `length` bytes at p. A number too large for a colour
+// value means the default colour.
+std::int32_t color_number_value(const char* p, std::int32_t length) {
     std::int64_t n = 0;
     for (std::int32_t i = 1; i < length - 1; ++i) {
         n = n * 10 + (p[i] - '0');
         if (n > INT32_MAX) break;
     }
-    const std::int32_t color = n > INT32_MAX ? kDefaultColor : static_cast<std::int32_t>(n);
+    return n > INT32_MAX ? kDefaultColor : static_cast<std::int32_t>(n);
+}
+
+// phPaint's action on an unescaped colour number of `length` bytes.
+void take_color_number(CandyParseContext& ctx, const char* p, std::int32_t offset,
+                       std::int32_t length) {
+    const std::int32_t color = color_number_value(p, length);
     add_color_run(ctx.runs, offset, color);
     record_edit(ctx, offset, length);
     ctx.current_color = color;
@@ -590,24 +595,67 @@ void CandyParser::parse_by_tables(const std::string& text, std::int32_t carried_
     finish(carried_color);
 }
 
+namespace {
+
+// Where the direct walk puts what it finds. The recorder keeps the edits for the caller, the
+// runs at offsets of the text as given.
+struct EditRecorder {
+    CandyParseContext& ctx;
+    std::int32_t at(std::int32_t offset) const { return offset; }
+    // Replaces `length` bytes at `position` by a dash or by nothing.
+    void edit(std::int32_t position, std::int32_t length, bool dash) {
+        if (ctx.record_edits) ctx.edits.add(position, length, dash ? "-" : std::string_view());
+    }
+    void finish(std::size_t) {}
+};
+
+// The renderer writes the edited text as the walk goes, the runs at its offsets. The walk's
+// edits come in order and apart (each starts at or after the end of the one before), and none
+// makes the text longer, so the text's own size is room enough.
+struct TextRenderer {
+    const char* text;
+    char* out;
+    std::int32_t written = 0;  // bytes of out
+    std::int32_t taken = 0;    // bytes of text read into out or skipped
+    // Where the byte at offset lands; a run at the start of an edit asks before the edit, one
+    // at its end after.
+    std::int32_t at(std::int32_t offset) const { return written + (offset - taken); }
+    void edit(std::int32_t position, std::int32_t length, bool dash) {
+        const std::int32_t keep = position - taken;
+        if (keep > 0) std::memcpy(out + written, text + taken, static_cast<std::size_t>(keep));
+        written += keep;
+        if (dash) out[written++] = '-';
+        taken = position + length;
+    }
+    void finish(std::size_t size) {
+        const std::int32_t keep = static_cast<std::int32_t>(size) - taken;
+        if (keep > 0) std::memcpy(out + written, text + taken, static_cast<std::size_t>(keep));
+        written += keep;
+    }
+};
+
 // The same automaton as the tables walked by drive_parser, written out as one loop: the
 // stack never holds more than the base state, so the state alone says where the walk is, and
 // each position costs a switch instead of a virtual call per handler. Every decision below
-// is the handler of the same name's, in the order the state asks them.
-void CandyParser::parse(const char* text, std::int32_t carried_color, bool with_edits) {
-    parse(text, std::strlen(text), carried_color, with_edits);
-}
-
-void CandyParser::parse(const char* const text, std::size_t size, std::int32_t carried_color,
-                        bool with_edits) {
-    start(carried_color, with_edits);
+// is the handler of the same name's, in the order the state asks them. The text is `size`
+// bytes followed by a zero byte; the walk ends at the first zero byte.
+template <class Out>
+void walk(CandyParseContext& ctx, const char* const text, std::size_t size, Out& out) {
     const char* const end = text + size;
-    CandyParseContext& ctx = context_;
     enum class State { base, marks, after_mark, group };
     State state = State::base;
     unsigned close = ')';  // the bracket group's expected_close and delete_brackets
     bool delete_brackets = false;
     const char* p = text;
+    // The escape rule (escaped), walked here with the output's edits.
+    auto escaped_at = [&](std::int32_t offset) {
+        if (ctx.escape_position != -1 && ctx.escape_position == offset - 1) {
+            out.edit(offset - 1, 1, false);
+            ctx.escape_position = -1;
+            return true;
+        }
+        return false;
+    };
     while (*p) {
         if (p != text && (state == State::base || state == State::group)) {
             p = state == State::base ? kBaseSkipper.skip(p, text, end)
@@ -627,7 +675,12 @@ void CandyParser::parse(const char* const text, std::size_t size, std::int32_t c
             if (*p != '|') return false;
             const std::int32_t length = paint_length(p);
             if (length < 0) return false;
-            if (!escaped(ctx, offset)) take_color_number(ctx, p, offset, length);
+            if (!escaped_at(offset)) {
+                const std::int32_t color = color_number_value(p, length);
+                add_color_run(ctx.runs, out.at(offset), color);
+                out.edit(offset, length, false);
+                ctx.current_color = color;
+            }
             p += length;
             return true;
         };
@@ -635,11 +688,11 @@ void CandyParser::parse(const char* const text, std::size_t size, std::int32_t c
         auto open_group = [&]() {
             const char c = *p;
             if (c != '(' && c != '[' && c != '{') return false;
-            if (!escaped(ctx, offset)) {
+            if (!escaped_at(offset)) {
                 close = c == '(' ? ')' : c == '[' ? ']' : '}';
                 delete_brackets = c == '{';
-                add_color_run(ctx.runs, offset, CANDY_BRACKET_SLOT);
-                if (delete_brackets) record_edit(ctx, offset, 1);
+                add_color_run(ctx.runs, out.at(offset), CANDY_BRACKET_SLOT);
+                if (delete_brackets) out.edit(offset, 1, false);
                 ctx.restore_color = ctx.current_color;
                 state = State::group;
             }
@@ -662,20 +715,20 @@ void CandyParser::parse(const char* const text, std::size_t size, std::int32_t c
                 if (color_number()) break;
                 const int slot = speaker_mark_slot(static_cast<unsigned char>(*p));
                 if (slot >= 0 && p[1] == '(') {  // phDudeParenthMark
-                    if (!escaped(ctx, offset)) {
+                    if (!escaped_at(offset)) {
                         ctx.current_color = slot;
-                        add_color_run(ctx.runs, offset, slot);
-                        record_edit(ctx, offset, 1);
+                        add_color_run(ctx.runs, out.at(offset), slot);
+                        out.edit(offset, 1, false);
                         state = State::base;
                     }
                     p += 2;
                     break;
                 }
                 if (slot >= 0) {  // phDudeMark
-                    if (!escaped(ctx, offset)) {
+                    if (!escaped_at(offset)) {
                         ctx.current_color = slot;
-                        add_color_run(ctx.runs, offset, slot);
-                        record_edit(ctx, offset, 1, "-");
+                        add_color_run(ctx.runs, out.at(offset), slot);
+                        out.edit(offset, 1, true);
                         state = State::after_mark;
                     }
                     p += 1;
@@ -700,9 +753,9 @@ void CandyParser::parse(const char* const text, std::size_t size, std::int32_t c
                 break;
             case State::group:
                 if (static_cast<unsigned char>(*p) == close) {  // phEndParenthMark
-                    if (!escaped(ctx, offset)) {
-                        add_color_run(ctx.runs, offset + 1, ctx.restore_color);
-                        if (delete_brackets) record_edit(ctx, offset, 1);
+                    if (!escaped_at(offset)) {
+                        if (delete_brackets) out.edit(offset, 1, false);
+                        add_color_run(ctx.runs, out.at(offset + 1), ctx.restore_color);
                         state = State::marks;
                     }
                     p += 1;
@@ -713,11 +766,38 @@ void CandyParser::parse(const char* const text, std::size_t size, std::int32_t c
                 break;
         }
     }
+    // The walk stops at the first zero byte; what follows it is kept as it is.
+    out.finish(size);
+}
+
+}  // namespace
+
+void CandyParser::parse(const char* text, std::int32_t carried_color, bool with_edits) {
+    parse(text, std::strlen(text), carried_color, with_edits);
+}
+
+void CandyParser::parse(const char* const text, std::size_t size, std::int32_t carried_color,
+                        bool with_edits) {
+    start(carried_color, with_edits);
+    EditRecorder out{context_};
+    walk(context_, text, size, out);
     finish(carried_color);
+}
+
+std::string_view CandyParser::render(const char* text, std::size_t size,
+                                     std::int32_t carried_color) {
+    start(carried_color, false);
+    // Grown, never shrunk below its use, so that no call pays for clearing the room.
+    if (shown_.size() < size + 1) shown_.resize(size + 1);
+    TextRenderer out{text, &shown_[0]};
+    walk(context_, text, size, out);
+    finish(carried_color);
+    return std::string_view(shown_.data(), static_cast<std::size_t>(out.written));
 }
 
 void CandyParser::release_room_above(std::size_t count) {
     if (context_.runs.capacity() > count) std::vector<Paint>().swap(context_.runs);
+    if (shown_.size() > count) std::string().swap(shown_);
     context_.edits.release_if_larger(count);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/medit.h"
@@ -189,6 +190,10 @@ public:
     void parse(const std::string& text, std::int32_t carried_color, bool with_edits) {
         parse(text.c_str(), text.size(), carried_color, with_edits);
     }
+    // Parses the text and performs its edits at once: returns the text as shown, which lasts
+    // until the next call, and leaves in context() the runs at its offsets (with the start
+    // run, in order) and the end colour; no edits.
+    std::string_view render(const char* text, std::size_t size, std::int32_t carried_color);
     // The same through the handler tables and drive_parser, the automaton's definition;
     // parse walks it in a loop of its own, a few times faster, with the same results.
     void parse_by_tables(const std::string& text, std::int32_t carried_color, bool with_edits);
@@ -203,6 +208,7 @@ private:
 
     CandyParseContext context_;
     std::shared_ptr<HSBase> base_;
+    std::string shown_;  // render's room
 };
 
 CandyParseResult CandyParse(const std::string& text, std::int32_t carried_color);

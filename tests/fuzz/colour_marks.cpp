@@ -82,6 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(direct_runs[i].position == r.runs[i].position &&
                   direct_runs[i].color == r.runs[i].color);
         }
+
+        // Rendering gives the edited text and the runs where they land.
+        normalize_runs(r.runs, shown.size());
+        const std::string_view rendered = direct.render(ctext.c_str(), ctext.size(), carried);
+        check(rendered == shown && direct.context().runs.size() == r.runs.size());
+        for (std::size_t i = 0; i < r.runs.size(); ++i)
+            check(direct.context().runs[i].position == r.runs[i].position);
     }
 
     // A long input goes through one format and candy mode, picked by its first byte, so that

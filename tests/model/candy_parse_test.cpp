@@ -4,6 +4,7 @@
 
 #include "marks_util.h"
 #include "model/candy_parse.h"
+#include "model/run_fixup.h"
 
 namespace {
 
@@ -252,6 +253,18 @@ TEST(CandyParser, DirectWalkMatchesTheTables) {
         b.edits.shift_paints(runs_b);
         for (std::size_t i = 0; i < runs_a.size(); ++i)
             ASSERT_EQ(runs_a[i].position, runs_b[i].position) << text << " run " << i;
+        // Rendering performs the same edits as it walks, and puts the runs where they land.
+        if (!with_edits) continue;
+        normalize_runs(runs_b, shown_b.size());
+        const std::string_view rendered = direct.render(text.c_str(), text.size(), carried);
+        ASSERT_EQ(rendered, shown_b) << text;
+        ASSERT_EQ(direct.context().current_color, b.current_color) << text;
+        const PaintList& rendered_runs = direct.context().runs;
+        ASSERT_EQ(rendered_runs.size(), runs_b.size()) << text;
+        for (std::size_t i = 0; i < runs_b.size(); ++i) {
+            ASSERT_EQ(rendered_runs[i].position, runs_b[i].position) << text << " run " << i;
+            ASSERT_EQ(rendered_runs[i].color, runs_b[i].color) << text << " run " << i;
+        }
     }
 }
 
