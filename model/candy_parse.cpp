@@ -648,7 +648,7 @@ void walk(CandyParseContext& ctx, const char* const text, std::size_t size, Out&
     bool delete_brackets = false;
     const char* p = text;
     // The escape rule (escaped), walked here with the output's edits.
-    auto escaped_at = [&](std::int32_t offset) {
+    auto escaped_at = [&](std::int32_t offset) __attribute__((always_inline)) {
         if (ctx.escape_position != -1 && ctx.escape_position == offset - 1) {
             out.edit(offset - 1, 1, false);
             ctx.escape_position = -1;
@@ -663,57 +663,44 @@ void walk(CandyParseContext& ctx, const char* const text, std::size_t size, Out&
             if (!*p) break;
         }
         const std::int32_t offset = static_cast<std::int32_t>(p - text);
-        if (*p == '\\') {  // phGenEscape, first in every state
+        const char c = *p;
+        if (c == '\\') {  // phGenEscape, first in every state
             std::int32_t k = 1;
             while (p[k] == '\\') ++k;
             if (k % 2 == 1) ctx.escape_position = offset + k - 1;
             p += k;
             continue;
         }
-        // phPaint, in the states that have it (after the bracket in a group).
-        auto color_number = [&]() {
-            if (*p != '|') return false;
+        // phPaint, in every state but the one after a mark. It comes before the other handlers
+        // (in a group after the closing bracket, which is never "|"), and none of them takes a
+        // "|".
+        if (c == '|' && state != State::after_mark) {
             const std::int32_t length = paint_length(p);
-            if (length < 0) return false;
-            if (!escaped_at(offset)) {
-                const std::int32_t color = color_number_value(p, length);
-                add_color_run(ctx.runs, out.at(offset), color);
-                out.edit(offset, length, false);
-                ctx.current_color = color;
+            if (length >= 0) {
+                if (!escaped_at(offset)) {
+                    const std::int32_t color = color_number_value(p, length);
+                    add_color_run(ctx.runs, out.at(offset), color);
+                    out.edit(offset, length, false);
+                    ctx.current_color = color;
+                }
+                p += length;
+                continue;
             }
-            p += length;
-            return true;
-        };
-        // phParenthMark, in the mark states.
-        auto open_group = [&]() {
-            const char c = *p;
-            if (c != '(' && c != '[' && c != '{') return false;
-            if (!escaped_at(offset)) {
-                close = c == '(' ? ')' : c == '[' ? ']' : '}';
-                delete_brackets = c == '{';
-                add_color_run(ctx.runs, out.at(offset), CANDY_BRACKET_SLOT);
-                if (delete_brackets) out.edit(offset, 1, false);
-                ctx.restore_color = ctx.current_color;
-                state = State::group;
-            }
-            p += 1;
-            return true;
-        };
+        }
+        const bool opens = c == '(' || c == '[' || c == '{';
         switch (state) {
             case State::base: {
-                if (color_number()) break;
                 const std::int32_t length = mark_condition_length(p, offset);
                 if (length >= 0) {
                     state = State::marks;
                     p += length;
-                    break;
+                    continue;
                 }
                 p += char_length(p);
-                break;
+                continue;
             }
             case State::marks: {
-                if (color_number()) break;
-                const int slot = speaker_mark_slot(static_cast<unsigned char>(*p));
+                const int slot = speaker_mark_slot(static_cast<unsigned char>(c));
                 if (slot >= 0 && p[1] == '(') {  // phDudeParenthMark
                     if (!escaped_at(offset)) {
                         ctx.current_color = slot;
@@ -722,7 +709,7 @@ void walk(CandyParseContext& ctx, const char* const text, std::size_t size, Out&
                         state = State::base;
                     }
                     p += 2;
-                    break;
+                    continue;
                 }
                 if (slot >= 0) {  // phDudeMark
                     if (!escaped_at(offset)) {
@@ -732,39 +719,48 @@ void walk(CandyParseContext& ctx, const char* const text, std::size_t size, Out&
                         state = State::after_mark;
                     }
                     p += 1;
-                    break;
+                    continue;
                 }
-                if (open_group()) break;
+                if (opens) break;  // phParenthMark, below
                 // Only a tab, a space or a character past ASCII can be a blank.
-                const unsigned char lead = static_cast<unsigned char>(*p);
+                const unsigned char lead = static_cast<unsigned char>(c);
                 const std::int32_t blanks =
                     lead == ' ' || lead == '\t' || lead >= 0x80 ? blank_length(p) : -1;
                 if (blanks > 0) {
                     p += blanks;
-                    break;
+                    continue;
                 }
                 state = State::base;  // the fallback pops and steps over the character
                 p += char_length(p);
-                break;
+                continue;
             }
             case State::after_mark:
-                if (open_group()) break;
+                if (opens) break;     // phParenthMark, below
                 state = State::base;  // the fallback pops without moving
-                break;
+                continue;
             case State::group:
-                if (static_cast<unsigned char>(*p) == close) {  // phEndParenthMark
+                if (static_cast<unsigned char>(c) == close) {  // phEndParenthMark
                     if (!escaped_at(offset)) {
                         if (delete_brackets) out.edit(offset, 1, false);
                         add_color_run(ctx.runs, out.at(offset + 1), ctx.restore_color);
                         state = State::marks;
                     }
                     p += 1;
-                    break;
+                    continue;
                 }
-                if (color_number()) break;
                 p += char_length(p);
-                break;
+                continue;
         }
+        // phParenthMark, in the mark states.
+        if (!escaped_at(offset)) {
+            close = c == '(' ? ')' : c == '[' ? ']' : '}';
+            delete_brackets = c == '{';
+            add_color_run(ctx.runs, out.at(offset), CANDY_BRACKET_SLOT);
+            if (delete_brackets) out.edit(offset, 1, false);
+            ctx.restore_color = ctx.current_color;
+            state = State::group;
+        }
+        p += 1;
     }
     // The walk stops at the first zero byte; what follows it is kept as it is.
     out.finish(size);
