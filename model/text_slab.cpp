@@ -144,16 +144,49 @@ struct Carver {
 // a load, and chunks that held nodes too would then stay, mostly dead.
 thread_local Carver carvers[2] = {};
 
+// Releases into the last two chunks a thread released into are counted by the thread and
+// taken from the chunks' counts when it moves on to another chunk, asks for bytes_in_use or
+// ends: a list is destroyed block after block, node after text, and an atomic step for each
+// would hold up the walk. Until then those chunks stay, as if a block in each still lived.
+struct HeldReleases {
+    char* chunk[2];
+    std::uint32_t count[2];
+    void settle() {
+        for (int i = 0; i < 2; ++i) {
+            if (chunk[i]) drop(chunk[i], count[i]);
+            chunk[i] = nullptr;
+            count[i] = 0;
+        }
+    }
+};
+thread_local HeldReleases held = {};
+
 struct Retirer {
     ~Retirer() {
+        held.settle();
         for (Carver& c : carvers) c.retire();
     }
 };
 
-// A fresh chunk for c, and room for size bytes in it; null without memory.
-__attribute__((noinline)) void* carve_fresh(Carver& c, std::size_t size) {
+// Makes sure the thread's references go with it.
+__attribute__((noinline)) void ensure_retirer() {
     thread_local Retirer retirer;
     (void)retirer;
+}
+
+__attribute__((noinline)) void hold_release(char* chunk) {
+    ensure_retirer();
+    // The older of the two is settled and makes room.
+    if (held.chunk[1]) drop(held.chunk[1], held.count[1]);
+    held.chunk[1] = held.chunk[0];
+    held.count[1] = held.count[0];
+    held.chunk[0] = chunk;
+    held.count[0] = 1;
+}
+
+// A fresh chunk for c, and room for size bytes in it; null without memory.
+__attribute__((noinline)) void* carve_fresh(Carver& c, std::size_t size) {
+    ensure_retirer();
     char* fresh = new_chunk();
     if (!fresh) return nullptr;
     c.retire();
@@ -187,10 +220,19 @@ void* allocate(std::size_t size, bool node) {
 void release(void* block, std::size_t size) {
     if (!block) return;
     forbid(block, size);
-    drop(reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(block) & ~(CHUNK - 1)), 1);
+    char* const chunk =
+        reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(block) & ~(CHUNK - 1));
+    if (chunk == held.chunk[0]) {
+        ++held.count[0];
+    } else if (chunk == held.chunk[1]) {
+        ++held.count[1];
+    } else {
+        hold_release(chunk);
+    }
 }
 
 std::size_t bytes_in_use() {
+    held.settle();
     return in_use.load(std::memory_order_relaxed);
 }
 

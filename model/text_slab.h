@@ -4,8 +4,9 @@
 //
 // Threads: any thread may allocate, always from a chunk of its own; any thread may release a
 // block of any chunk. A chunk counts its live blocks atomically (the thread that carves it adds
-// its count when it moves on) and is given up with the last of them. No lock but the one over
-// the spare chunks, taken once per chunk.
+// its count when it moves on) and is given up with the last of them; a thread likewise counts
+// its releases into the last two chunks it released into, and settles them when it moves on.
+// No lock but the one over the spare chunks, taken once per chunk.
 #pragma once
 
 #include <cstddef>
@@ -40,7 +41,8 @@ constexpr bool USES_SIZES = false;
 void release(void* block, std::size_t size);
 
 // For measurements: the bytes of the chunks that hold blocks or are being carved (spares kept
-// for reuse are not counted), the most there were since reset_peak, and that reset.
+// for reuse are not counted), the most there were since reset_peak, and that reset. Asking
+// settles the calling thread's held releases first; another thread's may still be held.
 std::size_t bytes_in_use();
 std::size_t peak_bytes_in_use();
 void reset_peak();
