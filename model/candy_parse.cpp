@@ -223,25 +223,28 @@ const QuietSkipper<4>& end_parenth_skipper(unsigned close) {
 
 }  // namespace
 
-int speaker_mark_slot(unsigned char c) {
-    switch (c) {
-        case '*':
-            return 0;
-        case '@':
-            return 1;
-        case '+':
-            return 2;
-        case '-':
-            return 3;
-        case '~':
-            return 5;
-        case '^':
-            return 6;
-        case '`':
-            return 7;
-        default:
-            return -1;
+namespace {
+
+// The slot of every byte, looked up at every mark position.
+struct MarkSlots {
+    signed char slot[256];
+    MarkSlots() {
+        for (int c = 0; c < 256; ++c) slot[c] = -1;
+        slot['*'] = 0;
+        slot['@'] = 1;
+        slot['+'] = 2;
+        slot['-'] = 3;
+        slot['~'] = 5;  // 4 is the brackets' slot
+        slot['^'] = 6;
+        slot['`'] = 7;
     }
+};
+const MarkSlots kMarkSlots;
+
+}  // namespace
+
+int speaker_mark_slot(unsigned char c) {
+    return kMarkSlots.slot[c];
 }
 
 PHandler::~PHandler() = default;
@@ -565,7 +568,7 @@ void CandyParser::start(std::int32_t carried_color, bool with_edits) {
     ctx.current_color = carried_color;
     ctx.restore_color = carried_color;
     ctx.runs.clear();
-    ctx.edits.clear();
+    if (!ctx.edits.empty()) ctx.edits.clear();
     ctx.record_edits = with_edits;
 }
 
@@ -687,7 +690,6 @@ void walk(CandyParseContext& ctx, const char* const text, std::size_t size, Out&
                 continue;
             }
         }
-        const bool opens = c == '(' || c == '[' || c == '{';
         switch (state) {
             case State::base: {
                 const std::int32_t length = mark_condition_length(p, offset);
@@ -721,7 +723,7 @@ void walk(CandyParseContext& ctx, const char* const text, std::size_t size, Out&
                     p += 1;
                     continue;
                 }
-                if (opens) break;  // phParenthMark, below
+                if (c == '(' || c == '[' || c == '{') break;  // phParenthMark, below
                 // Only a tab, a space or a character past ASCII can be a blank.
                 const unsigned char lead = static_cast<unsigned char>(c);
                 const std::int32_t blanks =
@@ -735,7 +737,7 @@ void walk(CandyParseContext& ctx, const char* const text, std::size_t size, Out&
                 continue;
             }
             case State::after_mark:
-                if (opens) break;     // phParenthMark, below
+                if (c == '(' || c == '[' || c == '{') break;  // phParenthMark, below
                 state = State::base;  // the fallback pops without moving
                 continue;
             case State::group:

@@ -334,11 +334,9 @@ void RecordedEdits::clear() {
     never_ahead_ = true;
 }
 
-void RecordedEdits::release_if_larger(std::size_t count) {
-    if (entries_.capacity() > count || replacements_.capacity() > count) {
-        std::vector<Entry>().swap(entries_);
-        std::string().swap(replacements_);
-    }
+void RecordedEdits::release_room() {
+    std::vector<Entry>().swap(entries_);
+    std::string().swap(replacements_);
     clear();
 }
 

@@ -102,7 +102,12 @@ public:
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
     // Gives up the room of a scan far larger than usual.
-    void release_if_larger(std::size_t count);
+    void release_if_larger(std::size_t count) {
+        if (entries_.capacity() > count || replacements_.capacity() > count)
+            release_room();
+        else if (!entries_.empty())
+            clear();
+    }
 
     void shift_paints(PaintList& runs) const;
     void apply(std::string& text) const;
@@ -113,6 +118,7 @@ public:
     void append_to(ComposedMEdit& composed) const;
 
 private:
+    void release_room();
     struct Entry {
         std::int32_t scanned;        // position in the scanned text
         std::int32_t length;         // bytes replaced
