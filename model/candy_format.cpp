@@ -24,15 +24,16 @@ constexpr std::size_t kKeptRoom = 1 << 18;
 
 namespace {
 
-// A display text that a later stage of the chain changes too (backslashes to collapse, .srt
-// tags): the subtitle is better left open for it than packed twice.
-bool later_stage_opens(std::string_view text) {
-    return holds_either(text, '\\', '<');
+// Room for a text the backslash stage's work is done in, kept for the thread.
+std::string& collapse_room() {
+    thread_local std::string room;
+    return room;
 }
 
-// Gives the subtitle the display text and runs the parser rendered. True when the new text
-// holds neither a backslash nor a "<" (its runs are in order in any case).
-bool store(Subtitle& sub, std::string_view shown, const PaintList& runs) {
+// Gives the subtitle the display text and runs the parser rendered. True when the stages after
+// this one have nothing left to do: the new text holds no "<" nor a backslash (or it is
+// collapsed here), and its runs are in order, as rendered runs are.
+bool store(Subtitle& sub, std::string_view shown, PaintList& runs, bool collapses) {
     if (sub.is_open()) {
         SubtitleTexts& texts = sub.open();
         texts.display_text.assign(shown.data(), shown.size());
@@ -40,14 +41,25 @@ bool store(Subtitle& sub, std::string_view shown, const PaintList& runs) {
         return false;
     }
     // A packed subtitle gets one new block holding the new runs and text.
-    if (later_stage_opens(shown)) {
-        SubtitleTexts& texts = sub.open();
-        texts.display_text.assign(shown.data(), shown.size());
-        texts.paints.assign(runs.begin(), runs.end());
-        return false;
+    if (!holds_either(shown, '\\', '<')) {
+        sub.replace_texts(sub.source_text(), shown, runs);
+        return true;
     }
-    sub.replace_texts(sub.source_text(), shown, runs);
-    return true;
+    if (collapses && shown.find('<') == std::string_view::npos) {
+        // Backslashes alone: the last stage's collapse is done here, so that the subtitle is
+        // packed once.
+        std::string& room = collapse_room();
+        room.assign(shown.data(), shown.size());
+        BSlashCollapser::collapse(room, runs);
+        sub.replace_texts(sub.source_text(), room, runs);
+        if (room.capacity() > kKeptRoom) std::string().swap(room);
+        return true;
+    }
+    // Tags are the tag stage's: the subtitle is left open for it.
+    SubtitleTexts& texts = sub.open();
+    texts.display_text.assign(shown.data(), shown.size());
+    texts.paints.assign(runs.begin(), runs.end());
+    return false;
 }
 
 }  // namespace
@@ -79,7 +91,7 @@ int CandyFormat::morph(Subtitle& sub, ParseErrorList&, bool dry) {
         }
     }
     carried_color = r.current_color;
-    if (!dry) tail_idle = store(sub, shown, r.runs);
+    if (!dry) tail_idle = store(sub, shown, r.runs, collapses_backslashes);
     parser.release_room_above(kKeptRoom);
     return 0;
 }

@@ -23,6 +23,10 @@ public:
     std::int32_t color_counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     std::int32_t subtitle_count = 0;
     bool detecting = false;
+    // Set by a chain whose tag and backslash stages come right after this one: a display text
+    // with backslashes but no "<" then gets the backslash stage's collapse here, so that the
+    // subtitle is packed once.
+    bool collapses_backslashes = false;
     // After a colouring morph: the subtitle holds neither a backslash nor a "<" and its runs
     // are in order, which the stages after this one have nothing to do with.
     bool tail_idle = false;

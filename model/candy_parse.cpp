@@ -650,6 +650,21 @@ void walk(CandyParseContext& ctx, const char* const text, std::size_t size, Out&
     unsigned close = ')';  // the bracket group's expected_close and delete_brackets
     bool delete_brackets = false;
     const char* p = text;
+    // The start run, in the colour carried in, is there from the outset; the first run found
+    // takes its place when it too starts the text.
+    std::vector<Paint>& runs = ctx.runs;
+    add_color_run(runs, 0, ctx.current_color);
+    bool start_run_only = true;
+    auto add_run = [&](std::int32_t position, std::int32_t color) __attribute__((always_inline)) {
+        if (start_run_only) {
+            start_run_only = false;
+            if (position == 0) {
+                runs.front().color = color;
+                return;
+            }
+        }
+        add_color_run(runs, position, color);
+    };
     // The escape rule (escaped), walked here with the output's edits.
     auto escaped_at = [&](std::int32_t offset) __attribute__((always_inline)) {
         if (ctx.escape_position != -1 && ctx.escape_position == offset - 1) {
@@ -682,7 +697,7 @@ void walk(CandyParseContext& ctx, const char* const text, std::size_t size, Out&
             if (length >= 0) {
                 if (!escaped_at(offset)) {
                     const std::int32_t color = color_number_value(p, length);
-                    add_color_run(ctx.runs, out.at(offset), color);
+                    add_run(out.at(offset), color);
                     out.edit(offset, length, false);
                     ctx.current_color = color;
                 }
@@ -706,7 +721,7 @@ void walk(CandyParseContext& ctx, const char* const text, std::size_t size, Out&
                 if (slot >= 0 && p[1] == '(') {  // phDudeParenthMark
                     if (!escaped_at(offset)) {
                         ctx.current_color = slot;
-                        add_color_run(ctx.runs, out.at(offset), slot);
+                        add_run(out.at(offset), slot);
                         out.edit(offset, 1, false);
                         state = State::base;
                     }
@@ -716,7 +731,7 @@ void walk(CandyParseContext& ctx, const char* const text, std::size_t size, Out&
                 if (slot >= 0) {  // phDudeMark
                     if (!escaped_at(offset)) {
                         ctx.current_color = slot;
-                        add_color_run(ctx.runs, out.at(offset), slot);
+                        add_run(out.at(offset), slot);
                         out.edit(offset, 1, true);
                         state = State::after_mark;
                     }
@@ -738,13 +753,13 @@ void walk(CandyParseContext& ctx, const char* const text, std::size_t size, Out&
             }
             case State::after_mark:
                 if (c == '(' || c == '[' || c == '{') break;  // phParenthMark, below
-                state = State::base;  // the fallback pops without moving
+                state = State::base;                          // the fallback pops without moving
                 continue;
             case State::group:
                 if (static_cast<unsigned char>(c) == close) {  // phEndParenthMark
                     if (!escaped_at(offset)) {
                         if (delete_brackets) out.edit(offset, 1, false);
-                        add_color_run(ctx.runs, out.at(offset + 1), ctx.restore_color);
+                        add_run(out.at(offset + 1), ctx.restore_color);
                         state = State::marks;
                     }
                     p += 1;
@@ -757,7 +772,7 @@ void walk(CandyParseContext& ctx, const char* const text, std::size_t size, Out&
         if (!escaped_at(offset)) {
             close = c == '(' ? ')' : c == '[' ? ']' : '}';
             delete_brackets = c == '{';
-            add_color_run(ctx.runs, out.at(offset), CANDY_BRACKET_SLOT);
+            add_run(out.at(offset), CANDY_BRACKET_SLOT);
             if (delete_brackets) out.edit(offset, 1, false);
             ctx.restore_color = ctx.current_color;
             state = State::group;
@@ -779,7 +794,6 @@ void CandyParser::parse(const char* const text, std::size_t size, std::int32_t c
     start(carried_color, with_edits);
     EditRecorder out{context_};
     walk(context_, text, size, out);
-    finish(carried_color);
 }
 
 std::string_view CandyParser::render(const char* text, std::size_t size,
@@ -789,11 +803,10 @@ std::string_view CandyParser::render(const char* text, std::size_t size,
     if (shown_.size() < size + 1) shown_.resize(size + 1);
     TextRenderer out{text, &shown_[0]};
     walk(context_, text, size, out);
-    finish(carried_color);
     return std::string_view(shown_.data(), static_cast<std::size_t>(out.written));
 }
 
-void CandyParser::release_room_above(std::size_t count) {
+void CandyParser::release_room(std::size_t count) {
     if (context_.runs.capacity() > count) std::vector<Paint>().swap(context_.runs);
     if (shown_.size() > count) std::string().swap(shown_);
     context_.edits.release_if_larger(count);

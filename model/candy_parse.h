@@ -198,12 +198,17 @@ public:
     // parse walks it in a loop of its own, a few times faster, with the same results.
     void parse_by_tables(const std::string& text, std::int32_t carried_color, bool with_edits);
     // Gives up the room of the runs and edits when either holds more than this many.
-    void release_room_above(std::size_t count);
+    void release_room_above(std::size_t count) {
+        if (context_.runs.capacity() > count || shown_.size() > count || !context_.edits.empty()) {
+            release_room(count);
+        }
+    }
     const CandyParseContext& context() const { return context_; }
     CandyParseContext& context() { return context_; }
 
 private:
     void start(std::int32_t carried_color, bool with_edits);
+    void release_room(std::size_t count);
     void finish(std::int32_t carried_color);
 
     CandyParseContext context_;

@@ -68,6 +68,7 @@ ErrorCode Morph(SubList& list, const ParseOptions& options, ParseErrorList& erro
     // backslash and whose runs are in order: most texts, which then skip both.
     const std::size_t tail = count;
     const bool candy_before_tail = tail > 0 && stages[tail - 1] == &candy;
+    candy.collapses_backslashes = candy_before_tail;
     if (srt_tags) stages[count++] = srt_tags.get();
     stages[count++] = &bslash;
     auto tail_idle = [&](const Subtitle& sub) {

@@ -163,6 +163,10 @@ void collapse_backslashes(std::string& t, PaintList& runs) {
 
 }  // namespace
 
+void BSlashCollapser::collapse(std::string& text, PaintList& runs) {
+    collapse_backslashes(text, runs);
+}
+
 int BSlashCollapser::morph(Subtitle& sub, ParseErrorList&, bool dry) {
     if (dry) return 0;
     const SubText display = sub.display_text();

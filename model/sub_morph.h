@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include "model/paint.h"
 #include "model/parse_error.h"
 
 struct Subtitle;
@@ -48,6 +50,8 @@ public:
 class BSlashCollapser : public SubMorph {
 public:
     int morph(Subtitle& sub, ParseErrorList& errors, bool dry) override;
+    // What the stage does to a display text and its runs.
+    static void collapse(std::string& text, PaintList& runs);
 };
 
 // The stages between the base format and the backslash collapser. Each factory returns the
