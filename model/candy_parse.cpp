@@ -637,16 +637,15 @@ struct TextRenderer {
     }
 };
 
-// The same automaton as the tables walked by drive_parser, written out as one loop: the
-// stack never holds more than the base state, so the state alone says where the walk is, and
-// each position costs a switch instead of a virtual call per handler. Every decision below
+// The same automaton as the tables walked by drive_parser, written out with a label per state:
+// the stack never holds more than the base state, so the state alone says where the walk is,
+// and each step goes straight on to the next state's code instead of a virtual call per
+// handler. Every decision below
 // is the handler of the same name's, in the order the state asks them. The text is `size`
 // bytes followed by a zero byte; the walk ends at the first zero byte.
 template <class Out>
 void walk(CandyParseContext& ctx, const char* const text, std::size_t size, Out& out) {
     const char* const end = text + size;
-    enum class State { base, marks, after_mark, group };
-    State state = State::base;
     unsigned close = ')';  // the bracket group's expected_close and delete_brackets
     bool delete_brackets = false;
     const char* p = text;
@@ -674,111 +673,145 @@ void walk(CandyParseContext& ctx, const char* const text, std::size_t size, Out&
         }
         return false;
     };
-    while (*p) {
-        if (p != text && (state == State::base || state == State::group)) {
-            p = state == State::base ? kBaseSkipper.skip(p, text, end)
-                                     : end_parenth_skipper(close).skip(p, text, end);
-            if (!*p) break;
-        }
-        const std::int32_t offset = static_cast<std::int32_t>(p - text);
-        const char c = *p;
-        if (c == '\\') {  // phGenEscape, first in every state
-            std::int32_t k = 1;
-            while (p[k] == '\\') ++k;
-            if (k % 2 == 1) ctx.escape_position = offset + k - 1;
-            p += k;
-            continue;
-        }
-        // phPaint, in every state but the one after a mark. It comes before the other handlers
-        // (in a group after the closing bracket, which is never "|"), and none of them takes a
-        // "|".
-        if (c == '|' && state != State::after_mark) {
-            const std::int32_t length = paint_length(p);
-            if (length >= 0) {
-                if (!escaped_at(offset)) {
-                    const std::int32_t color = color_number_value(p, length);
-                    add_run(out.at(offset), color);
-                    out.edit(offset, length, false);
-                    ctx.current_color = color;
-                }
-                p += length;
-                continue;
-            }
-        }
-        switch (state) {
-            case State::base: {
-                const std::int32_t length = mark_condition_length(p, offset);
-                if (length >= 0) {
-                    state = State::marks;
-                    p += length;
-                    continue;
-                }
-                p += char_length(p);
-                continue;
-            }
-            case State::marks: {
-                const int slot = speaker_mark_slot(static_cast<unsigned char>(c));
-                if (slot >= 0 && p[1] == '(') {  // phDudeParenthMark
-                    if (!escaped_at(offset)) {
-                        ctx.current_color = slot;
-                        add_run(out.at(offset), slot);
-                        out.edit(offset, 1, false);
-                        state = State::base;
-                    }
-                    p += 2;
-                    continue;
-                }
-                if (slot >= 0) {  // phDudeMark
-                    if (!escaped_at(offset)) {
-                        ctx.current_color = slot;
-                        add_run(out.at(offset), slot);
-                        out.edit(offset, 1, true);
-                        state = State::after_mark;
-                    }
-                    p += 1;
-                    continue;
-                }
-                if (c == '(' || c == '[' || c == '{') break;  // phParenthMark, below
-                // Only a tab, a space or a character past ASCII can be a blank.
-                const unsigned char lead = static_cast<unsigned char>(c);
-                const std::int32_t blanks =
-                    lead == ' ' || lead == '\t' || lead >= 0x80 ? blank_length(p) : -1;
-                if (blanks > 0) {
-                    p += blanks;
-                    continue;
-                }
-                state = State::base;  // the fallback pops and steps over the character
-                p += char_length(p);
-                continue;
-            }
-            case State::after_mark:
-                if (c == '(' || c == '[' || c == '{') break;  // phParenthMark, below
-                state = State::base;                          // the fallback pops without moving
-                continue;
-            case State::group:
-                if (static_cast<unsigned char>(c) == close) {  // phEndParenthMark
-                    if (!escaped_at(offset)) {
-                        if (delete_brackets) out.edit(offset, 1, false);
-                        add_run(out.at(offset + 1), ctx.restore_color);
-                        state = State::marks;
-                    }
-                    p += 1;
-                    continue;
-                }
-                p += char_length(p);
-                continue;
-        }
-        // phParenthMark, in the mark states.
+    // phGenEscape, first in every state: the run of backslashes at p.
+    auto backslashes = [&](std::int32_t offset) __attribute__((always_inline)) {
+        std::int32_t k = 1;
+        while (p[k] == '\\') ++k;
+        if (k % 2 == 1) ctx.escape_position = offset + k - 1;
+        p += k;
+    };
+    // phPaint, in every state but the one after a mark; it comes before the other handlers
+    // (in a group after the closing bracket, which is never "|"). True when it took p.
+    auto color_number = [&](std::int32_t offset) __attribute__((always_inline)) {
+        if (*p != '|') return false;
+        const std::int32_t length = paint_length(p);
+        if (length < 0) return false;
         if (!escaped_at(offset)) {
-            close = c == '(' ? ')' : c == '[' ? ']' : '}';
-            delete_brackets = c == '{';
-            add_run(out.at(offset), CANDY_BRACKET_SLOT);
-            if (delete_brackets) out.edit(offset, 1, false);
-            ctx.restore_color = ctx.current_color;
-            state = State::group;
+            const std::int32_t color = color_number_value(p, length);
+            add_run(out.at(offset), color);
+            out.edit(offset, length, false);
+            ctx.current_color = color;
         }
+        p += length;
+        return true;
+    };
+    // phParenthMark, in the mark states, at an opening bracket: true when the group opens.
+    auto open_group = [&](std::int32_t offset, char c) __attribute__((always_inline)) {
         p += 1;
+        if (escaped_at(offset)) return false;
+        close = c == '(' ? ')' : c == '[' ? ']' : '}';
+        delete_brackets = c == '{';
+        add_run(out.at(offset), CANDY_BRACKET_SLOT);
+        if (delete_brackets) out.edit(offset, 1, false);
+        ctx.restore_color = ctx.current_color;
+        return true;
+    };
+
+    // Each state is a label, and each step goes straight to the state it leaves the walk in.
+    // The base state and a bracket group pass their quiet bytes first, except at the very
+    // start of the text, where the base state's mark condition holds.
+    if (!*p) goto done;
+    goto base_at_start;
+
+base:
+    p = kBaseSkipper.skip(p, text, end);
+    if (!*p) goto done;
+base_at_start : {
+    const std::int32_t offset = static_cast<std::int32_t>(p - text);
+    if (*p == '\\') {
+        backslashes(offset);
+        goto base;
     }
+    if (color_number(offset)) goto base;
+    const std::int32_t length = mark_condition_length(p, offset);
+    if (length >= 0) {
+        p += length;
+        goto marks;
+    }
+    p += char_length(p);
+    goto base;
+}
+
+marks : {
+    if (!*p) goto done;
+    const std::int32_t offset = static_cast<std::int32_t>(p - text);
+    const char c = *p;
+    if (c == '\\') {
+        backslashes(offset);
+        goto marks;
+    }
+    if (color_number(offset)) goto marks;
+    const int slot = speaker_mark_slot(static_cast<unsigned char>(c));
+    if (slot >= 0) {
+        if (p[1] == '(') {  // phDudeParenthMark
+            p += 2;
+            if (escaped_at(offset)) goto marks;
+            ctx.current_color = slot;
+            add_run(out.at(offset), slot);
+            out.edit(offset, 1, false);
+            goto base;
+        }
+        p += 1;  // phDudeMark
+        if (escaped_at(offset)) goto marks;
+        ctx.current_color = slot;
+        add_run(out.at(offset), slot);
+        out.edit(offset, 1, true);
+        goto after_mark;
+    }
+    if (c == '(' || c == '[' || c == '{') {
+        if (open_group(offset, c)) goto group;
+        goto marks;
+    }
+    // phSkipSpaces: only a tab, a space or a character past ASCII can be a blank.
+    const unsigned char lead = static_cast<unsigned char>(c);
+    if (lead == ' ' || lead == '\t' || lead >= 0x80) {
+        const std::int32_t blanks = blank_length(p);
+        if (blanks > 0) {
+            p += blanks;
+            goto marks;
+        }
+    }
+    p += char_length(p);  // the fallback pops and steps over the character
+    goto base;
+}
+
+after_mark : {
+    if (!*p) goto done;
+    const std::int32_t offset = static_cast<std::int32_t>(p - text);
+    const char c = *p;
+    if (c == '\\') {
+        backslashes(offset);
+        goto after_mark;
+    }
+    if (c == '(' || c == '[' || c == '{') {
+        if (open_group(offset, c)) goto group;
+        goto after_mark;
+    }
+    goto base;  // the fallback pops without moving
+}
+
+group:
+    p = end_parenth_skipper(close).skip(p, text, end);
+    if (!*p) goto done;
+    {
+        const std::int32_t offset = static_cast<std::int32_t>(p - text);
+        if (*p == '\\') {
+            backslashes(offset);
+            goto group;
+        }
+        if (color_number(offset)) goto group;
+        if (static_cast<unsigned char>(*p) == close) {  // phEndParenthMark
+            p += 1;
+            if (escaped_at(offset)) goto group;
+            if (delete_brackets) out.edit(offset, 1, false);
+            add_run(out.at(offset + 1), ctx.restore_color);
+            goto marks;
+        }
+        p += char_length(p);
+        goto group;
+    }
+
+done:
     // The walk stops at the first zero byte; what follows it is kept as it is.
     out.finish(size);
 }
