@@ -230,13 +230,11 @@ struct MarkSlots {
     signed char slot[256];
     MarkSlots() {
         for (int c = 0; c < 256; ++c) slot[c] = -1;
-        slot['*'] = 0;
-        slot['@'] = 1;
-        slot['+'] = 2;
-        slot['-'] = 3;
-        slot['~'] = 5;  // 4 is the brackets' slot
-        slot['^'] = 6;
-        slot['`'] = 7;
+        const char marks[] = "*@+-\x04~^`";  // by slot; 4 is the brackets' slot
+        for (int i = 0; i < 8; ++i) {
+            if (i != CANDY_BRACKET_SLOT)
+                slot[static_cast<unsigned char>(marks[i])] = static_cast<signed char>(i);
+        }
     }
 };
 const MarkSlots kMarkSlots;
