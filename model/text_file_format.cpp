@@ -109,6 +109,37 @@ void text_position(const std::string& text, std::size_t offset, int& line, int& 
 
 }  // namespace
 
+namespace {
+
+// The byte count of the UTF-8 character at p, ending by end, that starts with a byte of 0x80 or
+// more; 0 when it is not one as a file may hold it.
+inline std::size_t utf8_character_length(const unsigned char* p, const unsigned char* end) {
+    const unsigned lead = *p;
+    std::size_t size;
+    unsigned low = 0x80, high = 0xBF;  // the range of the byte after the lead
+    if (lead < 0xC2) {
+        return 0;  // a continuation byte, or an overlong two-byte form
+    } else if (lead < 0xE0) {
+        size = 2;
+    } else if (lead < 0xF0) {
+        size = 3;
+        if (lead == 0xE0) low = 0xA0;   // overlong
+        if (lead == 0xED) high = 0x9F;  // surrogates
+    } else if (lead < 0xF5) {
+        size = 4;
+        if (lead == 0xF0) low = 0x90;   // overlong
+        if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (static_cast<std::size_t>(end - p) < size || p[1] < low || p[1] > high) return 0;
+    for (std::size_t k = 2; k < size; ++k)
+        if ((p[k] & 0xC0) != 0x80) return 0;
+    return size;
+}
+
+}  // namespace
+
 bool is_valid_utf8(const char* bytes, std::size_t length) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* const end = p + length;
@@ -130,31 +161,12 @@ bool is_valid_utf8(const char* bytes, std::size_t length) {
         uint64_t word;
         while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & HIGH_BITS) == 0)) p += 8;
         if (p == end) break;
-        const unsigned lead = *p;
-        if (lead < 0x80) {
+        if (*p < 0x80) {
             ++p;
             continue;
         }
-        int size;
-        unsigned low = 0x80, high = 0xBF;  // the range of the byte after the lead
-        if (lead < 0xC2) {
-            return false;  // a continuation byte, or an overlong two-byte form
-        } else if (lead < 0xE0) {
-            size = 2;
-        } else if (lead < 0xF0) {
-            size = 3;
-            if (lead == 0xE0) low = 0xA0;   // overlong
-            if (lead == 0xED) high = 0x9F;  // surrogates
-        } else if (lead < 0xF5) {
-            size = 4;
-            if (lead == 0xF0) low = 0x90;   // overlong
-            if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
-        } else {
-            return false;
-        }
-        if (end - p < size || p[1] < low || p[1] > high) return false;
-        for (int k = 2; k < size; ++k)
-            if ((p[k] & 0xC0) != 0x80) return false;
+        const std::size_t size = utf8_character_length(p, end);
+        if (size == 0) return false;
         p += size;
     }
     return true;
@@ -248,64 +260,80 @@ std::size_t utf8_sequence_length(unsigned char lead) {
     return 0;
 }
 
-// Room for a normalised piece.
-constexpr std::size_t DECODE_PIECE = 16 * 1024;
-
 }  // namespace
 
 void TextFileDecoder::put(const char* bytes, std::size_t length) {
     if (failed_ || length == 0) return;
+    // The text grows once by the most this piece can add (the output is never longer than the
+    // bytes, the carried character's included) and is cut back to what was written.
+    const std::size_t start = text_.size();
+    text_.resize(start + carry_length_ + length);
+    char* out = &text_[start];
     // First complete the character that the last piece cut off.
     while (carry_length_ > 0 && length > 0) {
         const std::size_t need = utf8_sequence_length(carry_[0]);
         carry_[carry_length_++] = static_cast<unsigned char>(*bytes++);
         --length;
         if (carry_length_ == need) {
-            const char* whole = reinterpret_cast<const char*>(carry_);
-            if (!is_valid_utf8(whole, need)) {
-                failed_ = true;
+            out = decode(reinterpret_cast<const char*>(carry_), need, out);
+            if (!out) {
+                fail(start);
                 return;
             }
-            put_normalized(whole, need);
             carry_length_ = 0;
         }
     }
-    if (length == 0) return;
-    // A character cut off at the end waits for the next piece.
-    std::size_t cut = length;
-    std::size_t back = 0;
-    while (back < 3 && back < length &&
-           (static_cast<unsigned char>(bytes[length - 1 - back]) & 0xC0) == 0x80)
-        ++back;
-    if (back < length) {
-        const std::size_t lead_at = length - 1 - back;
-        const std::size_t need = utf8_sequence_length(static_cast<unsigned char>(bytes[lead_at]));
-        if (need > 1 && back + 1 < need) cut = lead_at;
+    if (length > 0) {
+        // A character cut off at the end waits for the next piece.
+        std::size_t cut = length;
+        std::size_t back = 0;
+        while (back < 3 && back < length &&
+               (static_cast<unsigned char>(bytes[length - 1 - back]) & 0xC0) == 0x80)
+            ++back;
+        if (back < length) {
+            const std::size_t lead_at = length - 1 - back;
+            const std::size_t need =
+                utf8_sequence_length(static_cast<unsigned char>(bytes[lead_at]));
+            if (need > 1 && back + 1 < need) cut = lead_at;
+        }
+        const std::size_t kept = static_cast<std::size_t>(out - text_.data());
+        out = decode(bytes, cut, out);
+        if (!out) {
+            // Nothing of a bad piece stays, though a character completed from the last piece
+            // does. (The callers throw the text away on failure anyway.)
+            fail(kept);
+            return;
+        }
+        carry_length_ = length - cut;
+        std::memcpy(carry_, bytes + cut, carry_length_);
     }
-    put_checked(bytes, cut);
-    if (failed_) return;
-    carry_length_ = length - cut;
-    std::memcpy(carry_, bytes + cut, carry_length_);
+    text_.resize(static_cast<std::size_t>(out - text_.data()));
 }
 
-void TextFileDecoder::put_checked(const char* bytes, std::size_t length) {
-    if (std::memchr(bytes, '\0', length) || !is_valid_utf8(bytes, length)) {
-        failed_ = true;
-        return;
-    }
-    for (std::size_t done = 0; done < length;) {
-        const std::size_t n = std::min(DECODE_PIECE, length - done);
-        put_normalized(bytes + done, n);
-        done += n;
-    }
+void TextFileDecoder::fail(std::size_t kept) {
+    text_.resize(kept);
+    failed_ = true;
 }
 
-void TextFileDecoder::put_normalized(const char* bytes, std::size_t length) {
-    // Each "\r" is a line end; a lone "\n" before it (not one that ended the line end before)
-    // or else a "\n" after it belongs to it. The bytes between are copied into a buffer that
-    // stays in the cache; the output is never longer than the input.
-    char out[DECODE_PIECE];
-    std::size_t o = 0;
+#if !defined(__SSE2__)
+namespace {
+
+// Whether none of the eight bytes is a zero byte, a "\r" or 0x80 or more.
+inline bool plain_word(uint64_t word) {
+    constexpr uint64_t ONES = 0x0101010101010101ull, HIGH_BITS = 0x8080808080808080ull;
+    const uint64_t cr = word ^ (ONES * '\r');
+    return ((((word - ONES) & ~word) | ((cr - ONES) & ~cr) | word) & HIGH_BITS) == 0;
+}
+
+}  // namespace
+#endif
+
+char* TextFileDecoder::decode(const char* bytes, std::size_t length, char* out) {
+    // One pass: runs of plain bytes are copied sixteen at a time (two-byte characters, common
+    // in subtitles, pass with them); a "\r", a zero byte or any other character is handled on
+    // its own. Each "\r" is a line end; a lone "\n" before it (not one that ended the line end
+    // before) or else a "\n" after it belongs to it. out has room for length bytes.
+    if (length == 0) return out;
     const char* p = bytes;
     const char* const end = bytes + length;
     if (newline_pending_) {
@@ -313,48 +341,99 @@ void TextFileDecoder::put_normalized(const char* bytes, std::size_t length) {
         newline_pending_ = false;
         newline_found_ = true;
     }
-    while (p < end) {
-        if (skip_newline_) {
-            skip_newline_ = false;
-            if (*p == '\n') {
-                ++p;
-                continue;
+    const char* dropped = nullptr;  // the "\n" of the last "\r\n", not written
+    if (skip_newline_) {
+        skip_newline_ = false;
+        if (*p == '\n') dropped = p++;
+    }
+    for (;;) {
+#if defined(__SSE2__)
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i zero = _mm_setzero_si128();
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // Written whole: out is never ahead of p, so there is room.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+            const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, zero));
+            unsigned special = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(stop, v)));
+            if (special != 0) {
+                const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+                if (high != 0) {
+                    // Signed, 0x80..0xBF are below -64 and 0xC2..0xDF lie in -62..-33.
+                    const unsigned follow = static_cast<unsigned>(
+                        _mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))));
+                    const unsigned lead = static_cast<unsigned>(
+                        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)),
+                                                        _mm_cmplt_epi8(v, _mm_set1_epi8(-32)))));
+                    const unsigned pairs = lead & (follow >> 1);
+                    special = static_cast<unsigned>(_mm_movemask_epi8(stop)) |
+                              (high & ~(pairs | pairs << 1));
+                }
+                if (special != 0) {
+                    const unsigned k = static_cast<unsigned>(__builtin_ctz(special));
+                    p += k;
+                    out += k;
+                    break;
+                }
             }
+            p += 16;
+            out += 16;
         }
-        // The bytes up to the next "\r".
-        const char* run = p;
-        const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
-        p = cr ? static_cast<const char*>(cr) : end;
-        const std::size_t copied = static_cast<std::size_t>(p - run);
-        std::memcpy(out + o, run, copied);
-        if (copied > 0) {
-            o += copied;
-            free_newline_ = p[-1] == '\n';
-            last_byte_ = p[-1];
+#else
+        uint64_t word;
+        while (end - p >= 8 && (std::memcpy(&word, p, 8), plain_word(word))) {
+            std::memcpy(out, p, 8);
+            p += 8;
+            out += 8;
+        }
+#endif
+        if (p == end) break;
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\r') {
+            const bool after_lone_newline =
+                p == bytes ? free_newline_ : p[-1] == '\n' && p - 1 != dropped;
+            if (!newline_found_) {
+                const char before = p == bytes ? last_byte_ : p[-1];
+                if (before == '\n') {
+                    newline_ = "\n\r";
+                    newline_found_ = true;
+                } else if (p + 1 < end) {
+                    newline_ = p[1] == '\n' ? "\r\n" : "\r";
+                    newline_found_ = true;
+                } else {
+                    newline_pending_ = true;
+                }
+            }
+            ++p;
+            if (!after_lone_newline) {  // else "\n\r": its line end is written already
+                *out++ = '\n';
+                if (p == end)
+                    skip_newline_ = true;
+                else if (*p == '\n')
+                    dropped = p++;
+            }
+        } else if (c >= 0x80) {
+            const std::size_t size =
+                utf8_character_length(reinterpret_cast<const unsigned char*>(p),
+                                      reinterpret_cast<const unsigned char*>(end));
+            if (size == 0) return nullptr;
+            if (end - p >= 4) {
+                std::memcpy(out, p, 4);
+            } else {
+                for (std::size_t k = 0; k < size; ++k) out[k] = p[k];
+            }
+            p += size;
+            out += size;
+        } else if (c == 0) {
+            return nullptr;
+        } else {
+            *out++ = *p++;
         }
         if (p == end) break;
-        // The "\r".
-        if (!newline_found_) {
-            if (last_byte_ == '\n') {
-                newline_ = "\n\r";
-                newline_found_ = true;
-            } else if (p + 1 < end) {
-                newline_ = p[1] == '\n' ? "\r\n" : "\r";
-                newline_found_ = true;
-            } else {
-                newline_pending_ = true;
-            }
-        }
-        if (free_newline_) {
-            free_newline_ = false;  // "\n\r": its line end is written already
-        } else {
-            out[o++] = '\n';
-            skip_newline_ = true;
-        }
-        last_byte_ = '\r';
-        ++p;
     }
-    text_.append(out, o);
+    free_newline_ = end[-1] == '\n' && end - 1 != dropped;
+    last_byte_ = end[-1];
+    return out;
 }
 
 bool TextFileDecoder::finish(TextFileFormat& format) {

@@ -68,8 +68,11 @@ public:
     bool finish(TextFileFormat& format);
 
 private:
-    void put_checked(const char* bytes, std::size_t length);
-    void put_normalized(const char* bytes, std::size_t length);
+    // Checks and normalises bytes that hold no cut-off character at their end, writing to out;
+    // returns the end of what was written, or null for bytes that are not UTF-8 text.
+    char* decode(const char* bytes, std::size_t length, char* out);
+    // Marks the decoder failed, the text cut back to kept bytes.
+    void fail(std::size_t kept);
 
     std::string& text_;
     bool failed_ = false;

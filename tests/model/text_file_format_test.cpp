@@ -10,6 +10,8 @@
 #include <string>
 
 #include "model/code_page.h"
+#include "reference_text_decoder.h"
+#include "test_random.h"
 
 namespace {
 
@@ -489,6 +491,117 @@ TEST_F(TextForm, DecoderInPiecesMatchesTheWholeDecoding) {
         }
     }
     EXPECT_GT(decoded, 3000);
+}
+
+// The decoder against the first one, kept as the reference: random texts of every kind of line
+// end and character, good and bad, of lengths around the sixteen-byte steps and up to 100 KB,
+// each fed in random pieces. The text, the failure after every piece and the found form must
+// be the same.
+TEST(TextFileDecoder, MatchesTheReferenceInAnyPieces) {
+    static const char* const good[] = {"\r",
+                                       "\n",
+                                       "\r\n",
+                                       "\n\r",
+                                       "\r\n\r\n",
+                                       "\n\n",
+                                       "a",
+                                       " ",
+                                       "Hello, world",
+                                       "0123456789abcdef",
+                                       "\xc5\x99",
+                                       "\xc3\xad",
+                                       "\xc2\x80",
+                                       "\xdf\xbf",
+                                       "\xe2\x80\xa6",
+                                       "\xe0\xa0\x80",
+                                       "\xed\x9f\xbf",
+                                       "\xee\x80\x80",
+                                       "\xef\xbf\xbf",
+                                       "\xf0\x9f\x98\x80",
+                                       "\xf0\x90\x80\x80",
+                                       "\xf4\x8f\xbf\xbf"};
+    // Stray continuation bytes, overlong forms, surrogates, past U+10FFFF, bytes that never
+    // lead, cut characters; the empty entry is a zero byte.
+    static const char* const bad[] = {"\x80",
+                                      "\xbf",
+                                      "\xc0\x80",
+                                      "\xc1\xbf",
+                                      "\xe0\x80\x80",
+                                      "\xe0\x9f\xbf",
+                                      "\xed\xa0\x80",
+                                      "\xed\xbf\xbf",
+                                      "\xf0\x80\x80\x80",
+                                      "\xf0\x8f\xbf\xbf",
+                                      "\xf4\x90\x80\x80",
+                                      "\xf5\x80\x80\x80",
+                                      "\xf8",
+                                      "\xfe",
+                                      "\xff",
+                                      "\xc5",
+                                      "\xe2\x80",
+                                      "\xf0\x9f\x98",
+                                      "\xc5\xc5",
+                                      "\xe2\x28\xa1",
+                                      "\xc5\x99\x80",
+                                      ""};
+    const unsigned GOOD = sizeof good / sizeof good[0], BAD = sizeof bad / sizeof bad[0];
+    auto token = [](const char* t) { return *t ? std::string(t) : std::string(1, '\0'); };
+    Random random{17};
+    int decoded = 0, refused = 0;
+    for (int round = 0; round < 12000; ++round) {
+        SCOPED_TRACE(round);
+        const bool large = round % 400 == 0;
+        const std::size_t length = large
+                                       ? 1 + random.next(100000)
+                                       : std::max<int>(0, 16 * static_cast<int>(random.next(9)) +
+                                                              static_cast<int>(random.next(7)) - 3);
+        // Mostly text; some rounds with one bad token somewhere, some with many.
+        const unsigned faults = round % 3 == 1 ? 1 : round % 7 == 2 ? 1000 : 0;
+        std::string bytes;
+        while (bytes.size() < length) {
+            if (faults > 1 && random.next(20) == 0) {
+                bytes += token(bad[random.next(BAD)]);
+            } else if (random.next(4) == 0) {
+                bytes.append(1 + random.next(40), static_cast<char>('a' + random.next(26)));
+            } else {
+                bytes += token(good[random.next(GOOD)]);
+            }
+        }
+        if (faults == 1)
+            bytes.insert(random.next(static_cast<unsigned>(bytes.size()) + 1),
+                         token(bad[random.next(BAD)]));
+        static const unsigned most_piece[] = {1, 4, 17, 300, 0};
+        const unsigned most = most_piece[random.next(5)];
+        std::string text, expected;
+        TextFileDecoder decoder(text);
+        reference::TextFileDecoder reference_decoder(expected);
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t n = std::min<std::size_t>(
+                1 + random.next(most ? most : static_cast<unsigned>(bytes.size())),
+                bytes.size() - at);
+            decoder.put(bytes.data() + at, n);
+            reference_decoder.put(bytes.data() + at, n);
+            ASSERT_EQ(decoder.failed(), reference_decoder.failed())
+                << at << "+" << n << " of " << testing::PrintToString(bytes.substr(0, 300));
+            at += n;
+        }
+        EXPECT_EQ(text, expected) << testing::PrintToString(bytes.substr(0, 300));
+        TextFileFormat form, expected_form;
+        form.is_utf8 = form.convertible = form.plain_newlines = false;
+        form.newline = "?";
+        expected_form = form;
+        const bool ok = decoder.finish(form);
+        ASSERT_EQ(ok, reference_decoder.finish(expected_form));
+        EXPECT_EQ(decoder.failed(), reference_decoder.failed());
+        EXPECT_EQ(form.is_utf8, expected_form.is_utf8);
+        EXPECT_EQ(form.convertible, expected_form.convertible);
+        EXPECT_EQ(form.plain_newlines, expected_form.plain_newlines);
+        EXPECT_EQ(form.newline, expected_form.newline)
+            << testing::PrintToString(bytes.substr(0, 300));
+        ++(ok ? decoded : refused);
+    }
+    EXPECT_GT(decoded, 5000);
+    EXPECT_GT(refused, 3000);
 }
 
 }  // namespace
