@@ -330,9 +330,10 @@ inline bool plain_word(uint64_t word) {
 
 char* TextFileDecoder::decode(const char* bytes, std::size_t length, char* out) {
     // One pass: runs of plain bytes are copied sixteen at a time (two-byte characters, common
-    // in subtitles, pass with them); a "\r", a zero byte or any other character is handled on
-    // its own. Each "\r" is a line end; a lone "\n" before it (not one that ended the line end
-    // before) or else a "\n" after it belongs to it. out has room for length bytes.
+    // in subtitles, pass with them, and so does the "\r" of a "\r\n" once the line end is
+    // known); a zero byte, any other "\r" or character is handled on its own. Each "\r" is a
+    // line end; a lone "\n" before it (not one that ended the line end before) or else a "\n"
+    // after it belongs to it. out has room for length bytes.
     if (length == 0) return out;
     const char* p = bytes;
     const char* const end = bytes + length;
@@ -346,6 +347,12 @@ char* TextFileDecoder::decode(const char* bytes, std::size_t length, char* out) 
         skip_newline_ = false;
         if (*p == '\n') dropped = p++;
     }
+    // Kept in locals: the writes through out could reach the members.
+    const bool lone_newline_first = free_newline_;
+    bool found = newline_found_;
+    auto after_lone_newline = [&](const char* cr) {
+        return cr == bytes ? lone_newline_first : cr[-1] == '\n' && cr - 1 != dropped;
+    };
     for (;;) {
 #if defined(__SSE2__)
         const __m128i cr = _mm_set1_epi8('\r');
@@ -373,6 +380,13 @@ char* TextFileDecoder::decode(const char* bytes, std::size_t length, char* out) 
                     const unsigned k = static_cast<unsigned>(__builtin_ctz(special));
                     p += k;
                     out += k;
+                    if (*p == '\r' && found && end - p >= 2 && p[1] == '\n' &&
+                        !after_lone_newline(p)) {
+                        *out++ = '\n';
+                        dropped = p + 1;
+                        p += 2;
+                        continue;
+                    }
                     break;
                 }
             }
@@ -390,27 +404,27 @@ char* TextFileDecoder::decode(const char* bytes, std::size_t length, char* out) 
         if (p == end) break;
         const unsigned char c = static_cast<unsigned char>(*p);
         if (c == '\r') {
-            const bool after_lone_newline =
-                p == bytes ? free_newline_ : p[-1] == '\n' && p - 1 != dropped;
-            if (!newline_found_) {
+            const bool after_lone = after_lone_newline(p);
+            if (!found) {
                 const char before = p == bytes ? last_byte_ : p[-1];
                 if (before == '\n') {
                     newline_ = "\n\r";
-                    newline_found_ = true;
+                    found = true;
                 } else if (p + 1 < end) {
                     newline_ = p[1] == '\n' ? "\r\n" : "\r";
-                    newline_found_ = true;
+                    found = true;
                 } else {
                     newline_pending_ = true;
                 }
             }
             ++p;
-            if (!after_lone_newline) {  // else "\n\r": its line end is written already
+            if (!after_lone) {  // else "\n\r": its line end is written already
                 *out++ = '\n';
-                if (p == end)
+                if (p == end) {
                     skip_newline_ = true;
-                else if (*p == '\n')
-                    dropped = p++;
+                    break;
+                }
+                if (*p == '\n') dropped = p++;
             }
         } else if (c >= 0x80) {
             const std::size_t size =
@@ -431,6 +445,7 @@ char* TextFileDecoder::decode(const char* bytes, std::size_t length, char* out) 
         }
         if (p == end) break;
     }
+    newline_found_ = found;
     free_newline_ = end[-1] == '\n' && end - 1 != dropped;
     last_byte_ = end[-1];
     return out;
