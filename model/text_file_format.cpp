@@ -107,10 +107,6 @@ void text_position(const std::string& text, std::size_t offset, int& line, int& 
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The byte count of the UTF-8 character at p, ending by end, that starts with a byte of 0x80 or
 // more; 0 when it is not one as a file may hold it.
 inline std::size_t utf8_character_length(const unsigned char* p, const unsigned char* end) {
