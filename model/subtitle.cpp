@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "model/small_copy.h"
 #include "model/text_slab.h"
 
 namespace {
@@ -80,11 +81,11 @@ void* make_packed(std::string_view source, std::string_view display, PaintSpan r
         std::memcpy(at, full_runs, count * sizeof(Paint));
     }
     char* text = const_cast<char*>(source_of(body));
-    if (!source.empty()) std::memcpy(text, source.data(), source.size());
+    copy_bytes(text, source.data(), source.size());
     text[source.size()] = '\0';
     if (!shared) {
         text += source.size() + 1;
-        if (!display.empty()) std::memcpy(text, display.data(), display.size());
+        copy_bytes(text, display.data(), display.size());
         text[display.size()] = '\0';
     }
     return body;

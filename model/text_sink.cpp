@@ -2,31 +2,7 @@
 
 #include <cstring>
 
-namespace {
-
-// Copies a piece of at most 64 bytes as two fixed-size copies that may overlap, as a call to
-// memcpy for each of a writer's small pieces would cost about as much as hashing them.
-void copy_small(char* out, const char* in, std::size_t length) {
-    if (length >= 32) {
-        std::memcpy(out, in, 32);
-        std::memcpy(out + length - 32, in + length - 32, 32);
-    } else if (length >= 16) {
-        std::memcpy(out, in, 16);
-        std::memcpy(out + length - 16, in + length - 16, 16);
-    } else if (length >= 8) {
-        std::memcpy(out, in, 8);
-        std::memcpy(out + length - 8, in + length - 8, 8);
-    } else if (length >= 4) {
-        std::memcpy(out, in, 4);
-        std::memcpy(out + length - 4, in + length - 4, 4);
-    } else if (length > 0) {
-        out[0] = in[0];
-        out[length / 2] = in[length / 2];
-        out[length - 1] = in[length - 1];
-    }
-}
-
-}  // namespace
+#include "model/small_copy.h"
 
 void ContentHasher::put(const char* bytes, std::size_t length) {
     if (stopped_) return;
