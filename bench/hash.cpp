@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/content_hash.h"
 #include "model/srt_format.h"
 #include "model/text_sink.h"
 #include "tests/model/reference_content_hash.h"
@@ -97,7 +98,44 @@ void BM_HashSrtPieces(benchmark::State& state) {
     compare(state, false);
 }
 
+// Each path of the state's step over the whole text, against the AVX2 path measured in the
+// same iterations: "vs_avx2" is its time over this path's.
+void BM_HashPath(benchmark::State& state) {
+    const auto path = static_cast<ContentHashPath>(state.range(0));
+    if (!content_hash_path_available(path) || !content_hash_path_available(ContentHashPath::AVX2)) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    const std::string& text = srt_pieces().text;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    double avx2_seconds = 1e30, path_seconds = 1e30;
+    for (auto _ : state) {
+        ContentHashState avx2, got;
+        const double t0 = thread_seconds();
+        content_hash_add_by(ContentHashPath::AVX2, avx2, bytes, text.size());
+        const double t1 = thread_seconds();
+        content_hash_add_by(path, got, bytes, text.size());
+        const double t2 = thread_seconds();
+        unsigned char expected[4], out[4];
+        avx2.finish(expected);
+        got.finish(out);
+        if (!std::equal(out, out + 4, expected)) state.SkipWithError("the hashes differ");
+        benchmark::DoNotOptimize(out);
+        avx2_seconds = std::min(avx2_seconds, t1 - t0);
+        path_seconds = std::min(path_seconds, t2 - t1);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["vs_avx2"] = avx2_seconds / path_seconds;
+    state.counters["GBps"] = static_cast<double>(text.size()) / path_seconds / 1e9;
+}
+
 }  // namespace
 
+BENCHMARK(BM_HashPath)
+    ->ArgName("path")
+    ->Arg(static_cast<int>(ContentHashPath::BYTEWISE))
+    ->Arg(static_cast<int>(ContentHashPath::AVX2))
+    ->Arg(static_cast<int>(ContentHashPath::AVX512))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HashWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HashSrtPieces)->Unit(benchmark::kMillisecond);

@@ -182,33 +182,318 @@ LUMO_AVX2 void add_groups(ContentHashState& state, const unsigned char* p, std::
 #undef LUMO_AVX2
 #undef LUMO_AVX2_INLINE
 
+// Adds the bytes a chunk at a time; any rest is hashed as a whole group filled up with zeros,
+// which change nothing but the index (a zero byte gives a = c = d = 0), and the index set
+// after.
+void add_avx2(ContentHashState& state, const unsigned char* p, std::size_t length) {
+    ChunkPlanes planes;
+    while (length >= GROUP) {
+        const std::size_t groups = std::min(length / GROUP, CHUNK_BLOCKS / 4);
+        add_groups(state, p, groups, planes);
+        p += groups * GROUP;
+        length -= groups * GROUP;
+    }
+    if (length > 0) {
+        alignas(32) unsigned char rest[GROUP] = {};
+        std::copy(p, p + length, rest);
+        const uint32_t end = state.index + static_cast<uint32_t>(length);
+        add_groups(state, rest, 1, planes);
+        state.index = end;
+    }
+}
+
+// The same walk with eight blocks side by side in a 512-bit register. A block's planes come
+// from one 8x8 bit transpose per 64-bit lane (gf2p8affine) and a byte transpose across eight
+// blocks; their words hold the steps reversed (bit 63 - k is step k), which the transpose
+// gives for free and the walk follows.
+constexpr std::size_t GROUP8 = 8 * BLOCK;
+constexpr std::size_t CHUNK8 = CHUNK_BLOCKS * BLOCK;
+
+struct ChunkPlanes8 {
+    alignas(64) uint64_t ds[8][CHUNK_BLOCKS];
+    alignas(64) uint64_t as[8][CHUNK_BLOCKS];
+};
+
+// The byte tables of the permutes, made once at compile time. Byte n of the after-transpose
+// word of plane s of block b is at byte 8 * m + s of that block's transposed vector, where
+// m = 7 - n: the 8x8 transpose reverses the steps of each 64-bit lane.
+struct Tables8 {
+    // Bytes 4l + p of the high bytes of c0..c3 (byte 4l + 3 of lane l of cp), from c0 and c1
+    // (d01, p < 2) and from c2 and c3 (d23, p >= 2).
+    alignas(64) unsigned char d01[64];
+    alignas(64) unsigned char d23[64];
+    // Byte 4l + 1 and 4l + 2 of each 32-bit lane moved down to its low byte, the rest zeros.
+    alignas(64) unsigned char byte1[64];
+    alignas(64) unsigned char byte2[64];
+    // The three rounds of the byte transpose of eight blocks (see transpose_store).
+    alignas(64) unsigned char round1[2][64];
+    alignas(64) unsigned char round2[2][64];
+    alignas(64) unsigned char round3[2][64];
+};
+
+constexpr Tables8 make_tables8() {
+    Tables8 t{};
+    for (int n = 0; n < 64; ++n) {
+        const int lane = n / 4, p = n % 4;
+        t.d01[n] = static_cast<unsigned char>(p < 2 ? 64 * p + 4 * lane + 3 : 0);
+        t.d23[n] = static_cast<unsigned char>(p >= 2 ? 64 * (p - 2) + 4 * lane + 3 : 0);
+        t.byte1[n] = static_cast<unsigned char>(p == 0 ? (n % 16) + 1 : 0x80);
+        t.byte2[n] = static_cast<unsigned char>(p == 0 ? (n % 16) + 2 : 0x80);
+        for (int half = 0; half < 2; ++half) {
+            // Round 1, blocks 2r and 2r + 1 into planes 4 * half + (0..3): byte
+            // 16 * s + 8 * b + n of the result, s and b counted within the round's output.
+            const int s1 = n / 16, b1 = (n / 8) % 2, m = 7 - n % 8;
+            t.round1[half][n] = static_cast<unsigned char>(64 * b1 + 8 * m + 4 * half + s1);
+            // Round 2, four blocks, planes (4h +) 2 * half + (0..1): byte 32 * e + 8 * b + n.
+            const int e2 = n / 32, b2 = (n / 8) % 4;
+            t.round2[half][n] = static_cast<unsigned char>(64 * (b2 / 2) + 16 * (2 * half + e2) +
+                                                           8 * (b2 % 2) + n % 8);
+            // Round 3, eight blocks, plane (4h + 2g +) half: byte 8 * b + n.
+            const int b3 = n / 8;
+            t.round3[half][n] =
+                static_cast<unsigned char>(64 * (b3 / 4) + 32 * half + 8 * (b3 % 4) + n % 8);
+        }
+    }
+    return t;
+}
+
+constexpr Tables8 TABLES8 = make_tables8();
+
+// GCC 12's headers leave the unused source of some AVX-512 intrinsics uninitialized on
+// purpose, which its own warning then reports.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#define LUMO_AVX512_TARGET "avx512f,avx512bw,avx512vbmi,gfni,vpclmulqdq"
+#define LUMO_AVX512 __attribute__((target(LUMO_AVX512_TARGET)))
+#define LUMO_AVX512_INLINE inline __attribute__((target(LUMO_AVX512_TARGET), always_inline))
+
+LUMO_AVX512_INLINE __m512i load_table(const unsigned char* table) {
+    return _mm512_load_si512(reinterpret_cast<const void*>(table));
+}
+
+// Block b of the chunk, zeros past its end.
+LUMO_AVX512_INLINE __m512i load_block(const unsigned char* p, std::size_t length, std::size_t b) {
+    const std::size_t at = BLOCK * b;
+    if (at + BLOCK <= length) return _mm512_loadu_si512(reinterpret_cast<const void*>(p + at));
+    if (at >= length) return _mm512_setzero_si512();
+    return _mm512_maskz_loadu_epi8((~0ull) >> (BLOCK - (length - at)), p + at);
+}
+
+// Each byte of each 64-bit lane turned into its bit planes: byte s holds bit s of the lane's
+// bytes 7..0, the first of them in the top bit.
+LUMO_AVX512_INLINE __m512i transpose8(__m512i v) {
+    return _mm512_gf2p8affine_epi64_epi8(_mm512_set1_epi64(0x8040201008040201ll), v, 0);
+}
+
+// The transposed vectors of eight blocks into each plane's words 8g..8g+7, a word per block:
+// three rounds of two-table byte permutes, each halving the planes and doubling the blocks of
+// a vector.
+LUMO_AVX512_INLINE void transpose_store(const __m512i (&y)[8], uint64_t (*planes)[CHUNK_BLOCKS],
+                                        std::size_t g) {
+    __m512i two[4][2];  // blocks 2r, 2r + 1; planes 4h + (0..3)
+    for (int h = 0; h < 2; ++h) {
+        const __m512i table = load_table(TABLES8.round1[h]);
+        for (int r = 0; r < 4; ++r)
+            two[r][h] = _mm512_permutex2var_epi8(y[2 * r], table, y[2 * r + 1]);
+    }
+    __m512i four[2][2][2];  // blocks 4R + (0..3); planes 4h + 2q + (0..1)
+    for (int q = 0; q < 2; ++q) {
+        const __m512i table = load_table(TABLES8.round2[q]);
+        for (int r = 0; r < 2; ++r)
+            for (int h = 0; h < 2; ++h)
+                four[r][h][q] = _mm512_permutex2var_epi8(two[2 * r][h], table, two[2 * r + 1][h]);
+    }
+    for (int e = 0; e < 2; ++e) {
+        const __m512i table = load_table(TABLES8.round3[e]);
+        for (int h = 0; h < 2; ++h)
+            for (int q = 0; q < 2; ++q)
+                _mm512_store_si512(reinterpret_cast<void*>(planes[4 * h + 2 * q + e] + 8 * g),
+                                   _mm512_permutex2var_epi8(four[0][h][q], table, four[1][h][q]));
+    }
+}
+
+// Runs h3's low byte over the chunk's groups of eight blocks, as walk_planes does.
+LUMO_AVX512 uint32_t walk_planes8(const ChunkPlanes8& planes, std::size_t groups, uint32_t h3) {
+    __m512i carries[CHUNK_BLOCKS / 8];
+    for (std::size_t g = 0; g < groups; ++g) carries[g] = _mm512_setzero_si512();
+    const __m512i ones = _mm512_set1_epi64(-1), one = _mm512_set1_epi64(1);
+    uint32_t out = 0;
+    for (int j = 0; j < 8; ++j) {
+        uint32_t bit = (h3 >> j) & 1;  // before the group
+        for (std::size_t g = 0; g < groups; ++g) {
+            const __m512i d =
+                _mm512_load_si512(reinterpret_cast<const void*>(planes.ds[j] + 8 * g));
+            const __m512i a =
+                _mm512_load_si512(reinterpret_cast<const void*>(planes.as[j] + 8 * g));
+            const __m512i carry = carries[g];
+            // This step's flip a ^ carry ^ d, and the flips before each step within the block: a
+            // carry-less product with all ones xors each bit with those below it, and the
+            // product's high word holds the xor of the bits strictly below each, which are the
+            // earlier steps.
+            const __m512i flip = _mm512_ternarylogic_epi64(a, carry, d, 0x96);
+            const __m512i even = _mm512_clmulepi64_epi128(flip, ones, 0x00);
+            const __m512i odd = _mm512_clmulepi64_epi128(flip, ones, 0x01);
+            const __m512i before = _mm512_unpackhi_epi64(even, odd);
+            // Bit l: whether blocks 0 to l of the group flip the bit in all (step 63 is bit 0).
+            uint32_t up_to = _mm512_test_epi64_mask(_mm512_xor_si512(before, flip), one);
+            up_to ^= up_to << 1;
+            up_to ^= up_to << 2;
+            up_to ^= up_to << 4;
+            const __mmask8 start = static_cast<__mmask8>((up_to << 1) ^ (0u - bit));
+            bit ^= (up_to >> 7) & 1;
+            // Bit j of h3 ^ d before each step; the carry out of x + a + carry is their majority.
+            __m512i x = _mm512_xor_si512(before, d);
+            x = _mm512_mask_xor_epi64(x, start, x, ones);
+            carries[g] = _mm512_ternarylogic_epi64(x, a, carry, 0xE8);
+        }
+        out |= bit << j;
+    }
+    return out;
+}
+
+// The xors of the products and of the bytes, sixteen 32-bit lanes each, and the indexes of
+// the next block's bytes 4l + p in lanes l of indexes[p].
+struct Sums8 {
+    __m512i products;
+    __m512i bytes;
+    __m512i indexes[4];
+
+    LUMO_AVX512_INLINE explicit Sums8(uint32_t i) : products(), bytes() {
+        products = bytes = _mm512_setzero_si512();
+        const __m512i lanes =
+            _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60);
+        for (int p = 0; p < 4; ++p)
+            indexes[p] = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(i + p)), lanes);
+    }
+
+    // Adds a block of 64 bytes; returns their d = c >> 24.
+    LUMO_AVX512_INLINE __m512i add(__m512i v) {
+        bytes = _mm512_xor_si512(bytes, v);
+        const __m512i a0 = _mm512_and_si512(v, _mm512_set1_epi32(0xFF));
+        const __m512i a1 = _mm512_shuffle_epi8(v, load_table(TABLES8.byte1));
+        const __m512i a2 = _mm512_shuffle_epi8(v, load_table(TABLES8.byte2));
+        const __m512i a3 = _mm512_srli_epi32(v, 24);
+        const __m512i c0 = _mm512_mullo_epi32(a0, indexes[0]);
+        const __m512i c1 = _mm512_mullo_epi32(a1, indexes[1]);
+        const __m512i c2 = _mm512_mullo_epi32(a2, indexes[2]);
+        const __m512i c3 = _mm512_mullo_epi32(a3, indexes[3]);
+        const __m512i step = _mm512_set1_epi32(static_cast<int>(BLOCK));
+        for (__m512i& index : indexes) index = _mm512_add_epi32(index, step);
+        products = _mm512_ternarylogic_epi32(products, c0, c1, 0x96);
+        products = _mm512_ternarylogic_epi32(products, c2, c3, 0x96);
+        const __m512i d01 = _mm512_permutex2var_epi8(c0, load_table(TABLES8.d01), c1);
+        const __m512i d23 = _mm512_permutex2var_epi8(c2, load_table(TABLES8.d23), c3);
+        return _mm512_mask_blend_epi8(0xCCCCCCCCCCCCCCCCull, d01, d23);
+    }
+
+    LUMO_AVX512_INLINE void finish(ContentHashState& state) const {
+        alignas(64) uint32_t words[16];
+        _mm512_store_si512(reinterpret_cast<void*>(words), products);
+        for (uint32_t w : words) state.products ^= w;
+        _mm512_store_si512(reinterpret_cast<void*>(words), bytes);
+        uint32_t all = 0;
+        for (uint32_t w : words) all ^= w;
+        state.bytes ^= (all ^ (all >> 8) ^ (all >> 16) ^ (all >> 24)) & 0xFF;
+    }
+};
+
+// Adds at most a chunk of bytes, the last group filled up with zeros.
+LUMO_AVX512 void add_chunk8(ContentHashState& state, const unsigned char* p, std::size_t length,
+                            ChunkPlanes8& planes) {
+    const std::size_t groups = (length + GROUP8 - 1) / GROUP8;
+    Sums8 sums(state.index);
+    for (std::size_t g = 0; g < groups; ++g) {
+        __m512i y[8];
+        for (std::size_t b = 0; b < 8; ++b)
+            y[b] = transpose8(sums.add(load_block(p, length, 8 * g + b)));
+        transpose_store(y, planes.ds, g);
+        for (std::size_t b = 0; b < 8; ++b) y[b] = transpose8(load_block(p, length, 8 * g + b));
+        transpose_store(y, planes.as, g);
+    }
+    sums.finish(state);
+    state.h3 = walk_planes8(planes, groups, state.h3);
+    state.index += static_cast<uint32_t>(length);
+}
+
+#undef LUMO_AVX512
+#undef LUMO_AVX512_INLINE
+#undef LUMO_AVX512_TARGET
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+void add_avx512(ContentHashState& state, const unsigned char* p, std::size_t length) {
+    ChunkPlanes8 planes;
+    while (length > 0) {
+        const std::size_t chunk = std::min(length, CHUNK8);
+        add_chunk8(state, p, chunk, planes);
+        p += chunk;
+        length -= chunk;
+    }
+}
+
 bool has_avx2() {
     static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+bool has_avx512() {
+    static const bool has = __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi") &&
+                            __builtin_cpu_supports("gfni") && __builtin_cpu_supports("vpclmulqdq");
     return has;
 }
 
 }  // namespace
 #endif
 
+bool content_hash_path_available(ContentHashPath path) {
+    switch (path) {
+        case ContentHashPath::BYTEWISE:
+            return true;
+#if defined(__x86_64__)
+        case ContentHashPath::AVX2:
+            return has_avx2();
+        case ContentHashPath::AVX512:
+            return has_avx512();
+#endif
+        default:
+            return false;
+    }
+}
+
+bool content_hash_add_by(ContentHashPath path, ContentHashState& state, const unsigned char* p,
+                         std::size_t length) {
+    if (!content_hash_path_available(path)) return false;
+    switch (path) {
+#if defined(__x86_64__)
+        case ContentHashPath::AVX2:
+            add_avx2(state, p, length);
+            break;
+        case ContentHashPath::AVX512:
+            add_avx512(state, p, length);
+            break;
+#endif
+        default:
+            content_hash_add_bytewise(state, p, length);
+    }
+    return true;
+}
+
 void content_hash_add(ContentHashState& state, const unsigned char* p, std::size_t length) {
 #if defined(__x86_64__)
+    // Below these lengths the setting up costs more than a byte at a time.
+    if (length >= 128 && has_avx512()) {
+        add_avx512(state, p, length);
+        return;
+    }
     if (length >= GROUP && has_avx2()) {
-        ChunkPlanes planes;
-        while (length >= GROUP) {
-            const std::size_t groups = std::min(length / GROUP, CHUNK_BLOCKS / 4);
-            add_groups(state, p, groups, planes);
-            p += groups * GROUP;
-            length -= groups * GROUP;
-        }
-        // A zero byte gives a = c = d = 0 and so changes nothing but the index: the rest is
-        // hashed as a whole group filled up with zeros, and the index set after.
-        if (length > 0) {
-            alignas(32) unsigned char rest[GROUP] = {};
-            std::copy(p, p + length, rest);
-            const uint32_t end = state.index + static_cast<uint32_t>(length);
-            add_groups(state, rest, 1, planes);
-            state.index = end;
-        }
+        add_avx2(state, p, length);
         return;
     }
 #endif

@@ -24,3 +24,13 @@ void content_hash_add_bytewise(ContentHashState& state, const unsigned char* byt
                                std::size_t length);
 // The same, 64 bytes at a time where the processor allows.
 void content_hash_add(ContentHashState& state, const unsigned char* bytes, std::size_t length);
+
+// The ways content_hash_add may take; it takes the fastest the processor has.
+enum class ContentHashPath { BYTEWISE, AVX2, AVX512 };
+
+// Whether this processor can take the path.
+bool content_hash_path_available(ContentHashPath path);
+// Adds the bytes by the given path whatever their length, so that tests and benchmarks can
+// compare the paths; false, adding nothing, when the processor lacks it.
+bool content_hash_add_by(ContentHashPath path, ContentHashState& state, const unsigned char* bytes,
+                         std::size_t length);

@@ -1,8 +1,9 @@
 // The content hash, 64 bytes at a time, against the first byte-at-a-time hasher: the same
 // four bytes for every text, every starting index and every way of cutting the text into
-// pieces.
+// pieces, by whichever path the processor takes and by each path it has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -165,5 +166,81 @@ TEST(ContentHash, LongTextInPieces) {
     put_in_pieces(pieces, text, random);
     EXPECT_EQ(finish(pieces), finish(expected));
 }
+
+// Each path against the bytewise one, from any running state, whole and in pieces of any
+// length: every length round the block, group and chunk sizes, each kind of bytes.
+class ContentHashPaths : public testing::TestWithParam<ContentHashPath> {};
+
+TEST_P(ContentHashPaths, MatchesBytewise) {
+    const ContentHashPath path = GetParam();
+    if (!content_hash_path_available(path)) GTEST_SKIP() << "this processor lacks the path";
+    const std::size_t lengths[] = {1,    2,    63,   64,   65,   127,   128,  255,  256,
+                                   257,  511,  512,  513,  1000, 3583,  4095, 4096, 4097,
+                                   4159, 4608, 8191, 8192, 8193, 12345, 20000};
+    const Bytes kinds[] = {Bytes::ANY_BUT_ZERO, Bytes::HIGH, Bytes::ALL_FF, Bytes::TEXT,
+                           Bytes::WITH_ZEROS};
+    const uint32_t indexes[] = {0, 5, (1u << 24) - 3000, 0xFFFFFFFF - 4000};
+    Random random{13};
+    for (const std::size_t length : lengths) {
+        for (const Bytes kind : kinds) {
+            for (const uint32_t index : indexes) {
+                const std::string text = make_bytes(random, length, kind);
+                const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+                ContentHashState start;
+                start.products = random.next(1u << 31);
+                start.bytes = random.next(256);
+                start.h3 = random.next(1u << 31);
+                start.index = index + random.next(64);
+                ContentHashState expected = start, whole = start, pieces = start;
+                content_hash_add_bytewise(expected, bytes, length);
+                ASSERT_TRUE(content_hash_add_by(path, whole, bytes, length));
+                for (std::size_t at = 0; at < length;) {
+                    const std::size_t piece = std::min<std::size_t>(
+                        length - at, random.next(2) ? random.next(600) : random.next(6000));
+                    content_hash_add_by(path, pieces, bytes + at, piece);
+                    at += piece;
+                }
+                SCOPED_TRACE(testing::Message()
+                             << "length " << length << " kind " << static_cast<int>(kind)
+                             << " index " << start.index);
+                EXPECT_EQ(finish(whole), finish(expected));
+                EXPECT_EQ(whole.index, expected.index);
+                EXPECT_EQ(finish(pieces), finish(expected));
+                EXPECT_EQ(pieces.index, expected.index);
+            }
+        }
+    }
+}
+
+// Nothing to add leaves the state as it was.
+TEST_P(ContentHashPaths, NoBytes) {
+    const ContentHashPath path = GetParam();
+    if (!content_hash_path_available(path)) GTEST_SKIP() << "this processor lacks the path";
+    ContentHashState state;
+    state.products = 0x12345678;
+    state.bytes = 0x9A;
+    state.h3 = 0x1BC;
+    state.index = 77;
+    const unsigned char byte = 1;
+    ASSERT_TRUE(content_hash_add_by(path, state, &byte, 0));
+    EXPECT_EQ(finish(state), (std::vector<unsigned char>{0x78, 0x56, 0x34 ^ 0x9A, 0xBC}));
+    EXPECT_EQ(state.index, 77u);
+}
+
+std::string path_name(const testing::TestParamInfo<ContentHashPath>& param) {
+    switch (param.param) {
+        case ContentHashPath::AVX2:
+            return "Avx2";
+        case ContentHashPath::AVX512:
+            return "Avx512";
+        default:
+            return "Bytewise";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, ContentHashPaths,
+                         testing::Values(ContentHashPath::BYTEWISE, ContentHashPath::AVX2,
+                                         ContentHashPath::AVX512),
+                         path_name);
 
 }  // namespace
