@@ -354,66 +354,59 @@ LUMO_AVX512 uint32_t walk_planes8(const ChunkPlanes8& planes, std::size_t groups
     return out;
 }
 
-// The xors of the products and of the bytes, sixteen 32-bit lanes each, and the indexes of
-// the next block's bytes 4l + p in lanes l of indexes[p].
-struct Sums8 {
-    __m512i products;
-    __m512i bytes;
-    __m512i indexes[4];
-
-    LUMO_AVX512_INLINE explicit Sums8(uint32_t i) : products(), bytes() {
-        products = bytes = _mm512_setzero_si512();
-        const __m512i lanes =
-            _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60);
-        for (int p = 0; p < 4; ++p)
-            indexes[p] = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(i + p)), lanes);
-    }
-
-    // Adds a block of 64 bytes; returns their d = c >> 24.
-    LUMO_AVX512_INLINE __m512i add(__m512i v) {
-        bytes = _mm512_xor_si512(bytes, v);
-        const __m512i a0 = _mm512_and_si512(v, _mm512_set1_epi32(0xFF));
-        const __m512i a1 = _mm512_shuffle_epi8(v, load_table(TABLES8.byte1));
-        const __m512i a2 = _mm512_shuffle_epi8(v, load_table(TABLES8.byte2));
-        const __m512i a3 = _mm512_srli_epi32(v, 24);
-        const __m512i c0 = _mm512_mullo_epi32(a0, indexes[0]);
-        const __m512i c1 = _mm512_mullo_epi32(a1, indexes[1]);
-        const __m512i c2 = _mm512_mullo_epi32(a2, indexes[2]);
-        const __m512i c3 = _mm512_mullo_epi32(a3, indexes[3]);
-        const __m512i step = _mm512_set1_epi32(static_cast<int>(BLOCK));
-        for (__m512i& index : indexes) index = _mm512_add_epi32(index, step);
-        products = _mm512_ternarylogic_epi32(products, c0, c1, 0x96);
-        products = _mm512_ternarylogic_epi32(products, c2, c3, 0x96);
-        const __m512i d01 = _mm512_permutex2var_epi8(c0, load_table(TABLES8.d01), c1);
-        const __m512i d23 = _mm512_permutex2var_epi8(c2, load_table(TABLES8.d23), c3);
-        return _mm512_mask_blend_epi8(0xCCCCCCCCCCCCCCCCull, d01, d23);
-    }
-
-    LUMO_AVX512_INLINE void finish(ContentHashState& state) const {
-        alignas(64) uint32_t words[16];
-        _mm512_store_si512(reinterpret_cast<void*>(words), products);
-        for (uint32_t w : words) state.products ^= w;
-        _mm512_store_si512(reinterpret_cast<void*>(words), bytes);
-        uint32_t all = 0;
-        for (uint32_t w : words) all ^= w;
-        state.bytes ^= (all ^ (all >> 8) ^ (all >> 16) ^ (all >> 24)) & 0xFF;
-    }
-};
+// Adds a block of 64 bytes to the xors of the products and of the bytes (sixteen 32-bit lanes
+// each); returns their d = c >> 24. Lane l of indexes[p] holds the index of byte 4l + p.
+LUMO_AVX512_INLINE __m512i add_block(__m512i v, __m512i (&indexes)[4], __m512i& products,
+                                     __m512i& bytes) {
+    bytes = _mm512_xor_si512(bytes, v);
+    const __m512i a0 = _mm512_and_si512(v, _mm512_set1_epi32(0xFF));
+    const __m512i a1 = _mm512_shuffle_epi8(v, load_table(TABLES8.byte1));
+    const __m512i a2 = _mm512_shuffle_epi8(v, load_table(TABLES8.byte2));
+    const __m512i a3 = _mm512_srli_epi32(v, 24);
+    const __m512i c0 = _mm512_mullo_epi32(a0, indexes[0]);
+    const __m512i c1 = _mm512_mullo_epi32(a1, indexes[1]);
+    const __m512i c2 = _mm512_mullo_epi32(a2, indexes[2]);
+    const __m512i c3 = _mm512_mullo_epi32(a3, indexes[3]);
+    const __m512i step = _mm512_set1_epi32(static_cast<int>(BLOCK));
+    indexes[0] = _mm512_add_epi32(indexes[0], step);
+    indexes[1] = _mm512_add_epi32(indexes[1], step);
+    indexes[2] = _mm512_add_epi32(indexes[2], step);
+    indexes[3] = _mm512_add_epi32(indexes[3], step);
+    products = _mm512_ternarylogic_epi32(products, c0, c1, 0x96);
+    products = _mm512_ternarylogic_epi32(products, c2, c3, 0x96);
+    const __m512i d01 = _mm512_permutex2var_epi8(c0, load_table(TABLES8.d01), c1);
+    const __m512i d23 = _mm512_permutex2var_epi8(c2, load_table(TABLES8.d23), c3);
+    return _mm512_mask_blend_epi8(0xCCCCCCCCCCCCCCCCull, d01, d23);
+}
 
 // Adds at most a chunk of bytes, the last group filled up with zeros.
 LUMO_AVX512 void add_chunk8(ContentHashState& state, const unsigned char* p, std::size_t length,
                             ChunkPlanes8& planes) {
     const std::size_t groups = (length + GROUP8 - 1) / GROUP8;
-    Sums8 sums(state.index);
+    __m512i products = _mm512_setzero_si512(), bytes = _mm512_setzero_si512();
+    const __m512i lanes =
+        _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60);
+    __m512i indexes[4];
+    for (int k = 0; k < 4; ++k)
+        indexes[k] = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(state.index + k)), lanes);
     for (std::size_t g = 0; g < groups; ++g) {
         __m512i y[8];
+#pragma GCC unroll 8
         for (std::size_t b = 0; b < 8; ++b)
-            y[b] = transpose8(sums.add(load_block(p, length, 8 * g + b)));
+            y[b] =
+                transpose8(add_block(load_block(p, length, 8 * g + b), indexes, products, bytes));
         transpose_store(y, planes.ds, g);
+#pragma GCC unroll 8
         for (std::size_t b = 0; b < 8; ++b) y[b] = transpose8(load_block(p, length, 8 * g + b));
         transpose_store(y, planes.as, g);
     }
-    sums.finish(state);
+    alignas(64) uint32_t words[16];
+    _mm512_store_si512(reinterpret_cast<void*>(words), products);
+    for (uint32_t w : words) state.products ^= w;
+    _mm512_store_si512(reinterpret_cast<void*>(words), bytes);
+    uint32_t all = 0;
+    for (uint32_t w : words) all ^= w;
+    state.bytes ^= (all ^ (all >> 8) ^ (all >> 16) ^ (all >> 24)) & 0xFF;
     state.h3 = walk_planes8(planes, groups, state.h3);
     state.index += static_cast<uint32_t>(length);
 }
@@ -488,7 +481,7 @@ bool content_hash_add_by(ContentHashPath path, ContentHashState& state, const un
 void content_hash_add(ContentHashState& state, const unsigned char* p, std::size_t length) {
 #if defined(__x86_64__)
     // Below these lengths the setting up costs more than a byte at a time.
-    if (length >= 128 && has_avx512()) {
+    if (length >= GROUP && has_avx512()) {
         add_avx512(state, p, length);
         return;
     }
