@@ -214,9 +214,9 @@ struct ChunkPlanes8 {
     alignas(64) uint64_t as[8][CHUNK_BLOCKS];
 };
 
-// The byte tables of the permutes, made once at compile time. Byte n of the after-transpose
-// word of plane s of block b is at byte 8 * m + s of that block's transposed vector, where
-// m = 7 - n: the 8x8 transpose reverses the steps of each 64-bit lane.
+// The byte tables of the permutes, made at compile time. Byte k of the word of plane s of a
+// block is byte 8 * (7 - k) + s of the block's vector after transpose8, which reverses the
+// steps within each 64-bit lane, so the lanes go in reverse too.
 struct Tables8 {
     // Bytes 4l + p of the high bytes of c0..c3 (byte 4l + 3 of lane l of cp), from c0 and c1
     // (d01, p < 2) and from c2 and c3 (d23, p >= 2).
@@ -240,15 +240,16 @@ constexpr Tables8 make_tables8() {
         t.byte1[n] = static_cast<unsigned char>(p == 0 ? (n % 16) + 1 : 0x80);
         t.byte2[n] = static_cast<unsigned char>(p == 0 ? (n % 16) + 2 : 0x80);
         for (int half = 0; half < 2; ++half) {
-            // Round 1, blocks 2r and 2r + 1 into planes 4 * half + (0..3): byte
-            // 16 * s + 8 * b + n of the result, s and b counted within the round's output.
+            // Byte n of a round's result: byte k of the word of block b, plane s, these
+            // counted within the blocks and planes of the result. Round 1: blocks 2r, 2r + 1,
+            // planes 4 * half + s, n = 16 * s + 8 * b + k.
             const int s1 = n / 16, b1 = (n / 8) % 2, m = 7 - n % 8;
             t.round1[half][n] = static_cast<unsigned char>(64 * b1 + 8 * m + 4 * half + s1);
-            // Round 2, four blocks, planes (4h +) 2 * half + (0..1): byte 32 * e + 8 * b + n.
+            // Round 2: blocks 4r..4r + 3, planes 4h + 2 * half + e, byte n = 32 * e + 8 * b + k.
             const int e2 = n / 32, b2 = (n / 8) % 4;
             t.round2[half][n] = static_cast<unsigned char>(64 * (b2 / 2) + 16 * (2 * half + e2) +
                                                            8 * (b2 % 2) + n % 8);
-            // Round 3, eight blocks, plane (4h + 2g +) half: byte 8 * b + n.
+            // Round 3: the eight blocks, plane 4h + 2q + half.
             const int b3 = n / 8;
             t.round3[half][n] =
                 static_cast<unsigned char>(64 * (b3 / 4) + 32 * half + 8 * (b3 % 4) + n % 8);
