@@ -120,6 +120,18 @@ const char* trailing_trimmed(const char* begin, const char* end) {
     return end;
 }
 
+// False when trailing_trimmed(begin, end) is end for sure: the last character, found by its
+// last few bytes, cannot be a space. begin < end.
+bool may_end_in_space(const char* begin, const char* end) {
+    const unsigned char last = static_cast<unsigned char>(end[-1]);
+    if (last < 0x80) return may_begin_space(last);
+    const char* p = end - 1;
+    // A character is at most four bytes long: a longer run of continuation bytes, or one that
+    // reaches the line's start, ends in no trimmed character.
+    while (p > begin && end - p < 4 && (static_cast<unsigned char>(*p) & 0xC0) == 0x80) --p;
+    return may_begin_space(static_cast<unsigned char>(*p));
+}
+
 // A line of nothing but space characters (U+00A0 and U+200B included), or empty.
 bool is_blank_line(const char* p, const char* end) {
     while (p < end) {
@@ -228,22 +240,34 @@ void read_txt_piece(const char* text, SubList& list, ContentHasher* hasher,
     Appender append_untimed{list, hasher, writer};
     TextGatherer accumulated;
     bool inside = false;
-    for (LineScanner line(text); !line.at_end(); line.next()) {
-        if (!inside) {
-            const char* begin = skip_leading_spaces(line.begin(), line.end(), false);
-            const char* end = trailing_trimmed(begin, line.end());
-            if (begin == end) {
-                append_untimed(std::string_view("", 0));  // a further blank line: an empty subtitle
-            } else {
-                accumulated.start(begin, end);
-                inside = true;
-            }
-        } else if (is_blank_line(line.begin(), line.end())) {
-            append_untimed(accumulated.text());
-            inside = false;
+    for (SizedLineScanner line(text, std::strlen(text)); !line.at_end(); line.next()) {
+        const char* begin = line.begin();
+        const char* end = line.end();
+        bool blank = false;
+        if (begin == end) {
+            blank = true;
+        } else if (!may_begin_space(static_cast<unsigned char>(*begin)) &&
+                   !may_end_in_space(begin, end)) {
+            // Most lines: nothing to trim and not blank.
+        } else if (!inside) {
+            begin = skip_leading_spaces(begin, end, false);
+            end = trailing_trimmed(begin, end);
+            blank = begin == end;
+        } else if (is_blank_line(begin, end)) {
+            blank = true;
         } else {
-            const char* end = trailing_trimmed(line.begin(), line.end());
-            accumulated.add_line(skip_leading_spaces(line.begin(), end, true), end);
+            end = trailing_trimmed(begin, end);
+            begin = skip_leading_spaces(begin, end, true);
+        }
+        if (blank) {
+            // After a subtitle its end; else a further blank line, an empty subtitle.
+            append_untimed(inside ? accumulated.text() : std::string_view("", 0));
+            inside = false;
+        } else if (inside) {
+            accumulated.add_line(begin, end);
+        } else {
+            accumulated.start(begin, end);
+            inside = true;
         }
     }
     if (inside) append_untimed(accumulated.text());
