@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <FL/fl_utf8.h>
+
 #include "formats_test_util.h"
+#include "model/string_helpers.h"
 #include "model/subtitle_formats.h"
 
 namespace {
@@ -62,6 +65,28 @@ TEST(PlainTextTrim, TrimsUnicodeSpacesButKeepsTheEscapes) {
         EXPECT_EQ(trim_line_start(s), c.start) << c.in;
         EXPECT_EQ(trim_line_end(e), c.end) << c.in;
         EXPECT_EQ(trim_continuation_line(k), c.cont) << c.in;
+    }
+}
+
+// The reader skips the trimming of a line whose first and last characters begin with other
+// bytes; a space character added to the helpers must begin with one of them too.
+TEST(PlainTextTrim, EverySpaceBeginsWithAByteThatMayBeginASpace) {
+    int spaces = 0;
+    for (unsigned cp = 0; cp <= 0x10FFFF; ++cp) {
+        if (!is_unicode_space(cp)) continue;
+        char bytes[8] = {};
+        ASSERT_GT(fl_utf8encode(cp, bytes), 0);
+        EXPECT_TRUE(may_begin_space(static_cast<unsigned char>(bytes[0]))) << std::hex << cp;
+        ++spaces;
+    }
+    EXPECT_GT(spaces, 10);
+    // A byte that cannot begin a character is not read as a space on its own either.
+    for (unsigned b = 0x80; b < 0x100; ++b) {
+        if (may_begin_space(static_cast<unsigned char>(b))) continue;
+        const std::string line = std::string(1, static_cast<char>(b)) + "x";
+        std::string start = line, end = line;
+        EXPECT_EQ(trim_line_start(start), line) << std::hex << b;
+        EXPECT_EQ(trim_line_end(end), line) << std::hex << b;
     }
 }
 

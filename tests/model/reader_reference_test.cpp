@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,12 @@ const char* const PIECES[] = {
     "\xc2",          // a lone lead byte
     "\xf8\x88\x80",  // a five-byte lead
     "\xff",
+    "\r",
+    "\xe2\x80\xaf",  // narrow no-break space
+    "\xe2\x81\x9f",  // medium mathematical space
+    "\xe2\x80\x9e",  // a quotation mark that begins as the spaces do
+    "\xc2\xa9",      // likewise a copyright sign
+    "\xe3\x81\x82",  // and a kana
 };
 
 std::string random_text(Random& rnd, int pieces) {
@@ -151,6 +158,91 @@ TEST(ReaderReference, PlainTextReadsAsTheLineCopyingReaderDid) {
     }
 }
 
+// Lines of any length, now and then one past 64 KB, each made of pieces; empty ones among them.
+std::string random_lines(Random& rnd, int lines) {
+    std::string text;
+    for (int i = 0; i < lines; ++i) {
+        const unsigned kind = rnd.next(40);
+        const std::size_t length = kind == 0  ? (64u << 10) + rnd.next(64)
+                                   : kind < 8 ? 0
+                                              : rnd.next(40);
+        const std::size_t start = text.size();
+        while (text.size() - start < length) {
+            const char* piece = PIECES[rnd.next(sizeof PIECES / sizeof PIECES[0])];
+            if (*piece != '\n') text += piece;
+        }
+        // Now and then a line of blanks only.
+        if (length > 0 && rnd.next(4) == 0) {
+            const std::string blanks = text.substr(start);
+            text.resize(start);
+            for (char c : blanks) text += c == ' ' || c == '\t' ? c : ' ';
+        }
+        text += '\n';
+    }
+    if (rnd.next(2) && !text.empty()) text.pop_back();
+    return text;
+}
+
+// The text in a heap block of its own size, so that a read past its zero byte is caught.
+std::unique_ptr<char[]> exact_copy(const std::string& text) {
+    std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+    std::memcpy(copy.get(), text.c_str(), text.size() + 1);
+    return copy;
+}
+
+TEST(ReaderReference, PlainTextReadsLongAndBlankLinesAsTheLineCopyingReaderDid) {
+    Random rnd{31};
+    for (int round = 0; round < 3000; ++round) {
+        const std::string text =
+            random_lines(rnd, static_cast<int>(rnd.next(round % 100 ? 30 : 4)));
+        const std::unique_ptr<char[]> copy = exact_copy(text);
+        SubList list;
+        std::vector<reference::ReadSub> expected;
+        EXPECT_EQ(SubtitleFormats::ReadTxt(copy.get(), list), ERR_OK);
+        reference::read_txt(text.c_str(), expected);
+        EXPECT_TRUE(read_subs(list) == expected) << text.substr(0, 2000);
+    }
+}
+
+// As a load reads it: in pieces that each end with an empty line, every piece in a block of
+// its own, hashed on the way.
+TEST(ReaderReference, PlainTextPiecesReadAsTheWholeText) {
+    Random rnd{37};
+    int hashed = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const std::string text = round % 2 ? random_lines(rnd, static_cast<int>(rnd.next(30)))
+                                           : random_text(rnd, 1 + static_cast<int>(rnd.next(60)));
+        SubList list;
+        ContentHasher hasher;
+        TxtSubtitleWriter writer;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t cut = text.size();
+            for (std::size_t nl = text.find('\n', at); nl != std::string::npos;
+                 nl = text.find('\n', nl + 1)) {
+                if ((nl == 0 || text[nl - 1] == '\n') && rnd.next(2)) {
+                    cut = nl + 1;
+                    break;
+                }
+            }
+            const std::unique_ptr<char[]> piece = exact_copy(text.substr(at, cut - at));
+            read_txt_piece(piece.get(), list, &hasher, writer);
+            at = cut;
+        }
+        std::vector<reference::ReadSub> expected;
+        reference::read_txt(text.c_str(), expected);
+        EXPECT_TRUE(read_subs(list) == expected) << text.substr(0, 2000);
+        if (list.begin() != list.end()) {
+            unsigned char kept[4], saved[4] = {0, 0, 0, 0};
+            hasher.finish(kept);
+            std::string out;
+            if (serialize_subtitles(list, out) > 0) content_hash(out, saved);
+            EXPECT_EQ(std::memcmp(kept, saved, 4), 0) << text.substr(0, 2000);
+            ++hashed;
+        }
+    }
+    EXPECT_GT(hashed, 1000);
+}
+
 TEST(ReaderReference, TrimsAsTheLineCopyingTrimsDid) {
     Random rnd{41};
     for (int round = 0; round < 20000; ++round) {
@@ -175,6 +267,29 @@ TEST(ReaderReference, LineScannerYieldsTheLinesOfLineReader) {
         EXPECT_EQ(scanned, read) << text;
     }
     EXPECT_TRUE(LineScanner(nullptr).at_end());
+}
+
+TEST(ReaderReference, SizedLineScannerYieldsTheLinesOfLineReader) {
+    Random rnd{59};
+    for (int round = 0; round < 4000; ++round) {
+        const std::string text = round % 2 ? random_text(rnd, static_cast<int>(rnd.next(40)))
+                                           : random_lines(rnd, static_cast<int>(rnd.next(8)));
+        const std::unique_ptr<char[]> copy = exact_copy(text);
+        std::vector<std::string> scanned, read;
+        for (SizedLineScanner s(copy.get(), text.size()); !s.at_end(); s.next()) {
+            ASSERT_EQ(s.length(), static_cast<std::size_t>(s.end() - s.begin()));
+            scanned.emplace_back(s.begin(), s.end());
+        }
+        for (LineReader r(text.c_str()); !r.at_end(); r.next()) read.push_back(r.line());
+        EXPECT_EQ(scanned, read) << text.substr(0, 2000);
+    }
+    EXPECT_TRUE(SizedLineScanner(nullptr, 0).at_end());
+    // A zero byte inside the length is no line end.
+    const char text[] = "a\0b\nc";
+    std::vector<std::string> scanned;
+    for (SizedLineScanner s(text, 5); !s.at_end(); s.next())
+        scanned.emplace_back(s.begin(), s.end());
+    EXPECT_EQ(scanned, (std::vector<std::string>{std::string("a\0b", 3), "c"}));
 }
 
 // A text parsed as it arrives, in pieces of any size, against the same text parsed whole:
