@@ -63,7 +63,11 @@ class SizedLineScanner {
 public:
     // The first line of the text is current; a null text is at its end at once.
     SizedLineScanner(const char* text, std::size_t length)
-        : begin_(text), end_(text), text_(text), stop_(text ? text + length : nullptr) {
+        : begin_(text),
+          end_(text),
+          text_(text),
+          stop_(text ? text + length : nullptr),
+          probes_end_(text && length >= 16 ? stop_ - 15 : text) {
         if (text) end_ = line_end(text);
     }
     bool at_end() const { return begin_ == nullptr; }
@@ -91,7 +95,7 @@ private:
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
             return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, ends)));
         };
-        for (; stop_ - p >= 16; p += 16) {
+        for (; p < probes_end_; p += 16) {
             const unsigned found = bits(p);
             if (found) return p + __builtin_ctz(found);
         }
@@ -109,7 +113,8 @@ private:
     const char* begin_;
     const char* end_;
     const char* text_;
-    const char* stop_;  // the end of the text
+    const char* stop_;        // the end of the text
+    const char* probes_end_;  // sixteen bytes can be read from below here
 };
 
 namespace plain_text_detail {
