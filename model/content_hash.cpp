@@ -32,6 +32,18 @@ void content_hash_add_bytewise(ContentHashState& state, const unsigned char* p,
 #if defined(__x86_64__)
 namespace {
 
+// Folds the lanes' xors of the products and of the bytes (each lane holding four bytes) into
+// the state.
+void fold_lanes(ContentHashState& state, const uint32_t* products, const uint32_t* bytes,
+                std::size_t lanes) {
+    uint32_t all = 0;
+    for (std::size_t l = 0; l < lanes; ++l) {
+        state.products ^= products[l];
+        all ^= bytes[l];
+    }
+    state.bytes ^= (all ^ (all >> 8) ^ (all >> 16) ^ (all >> 24)) & 0xFF;
+}
+
 // h3's chain costs an xor and an addition per byte, one after the other. Its low byte is
 // computed instead a bit at a time over blocks of 64 bytes, each bit of the 64 steps in a
 // 64-bit word (a bit plane: bit k of plane j is bit j at step k). Bit j of h3 flips at a step
@@ -152,13 +164,10 @@ struct Sums {
     }
 
     LUMO_AVX2_INLINE void finish(ContentHashState& state) const {
-        alignas(32) uint32_t words[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(words), products);
-        for (uint32_t w : words) state.products ^= w;
-        _mm256_store_si256(reinterpret_cast<__m256i*>(words), bytes);
-        uint32_t all = 0;
-        for (uint32_t w : words) all ^= w;
-        state.bytes ^= (all ^ (all >> 8) ^ (all >> 16) ^ (all >> 24)) & 0xFF;
+        alignas(32) uint32_t product_words[8], byte_words[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(product_words), products);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(byte_words), bytes);
+        fold_lanes(state, product_words, byte_words, 8);
     }
 };
 
@@ -401,13 +410,10 @@ LUMO_AVX512 void add_chunk8(ContentHashState& state, const unsigned char* p, std
         for (std::size_t b = 0; b < 8; ++b) y[b] = transpose8(load_block(p, length, 8 * g + b));
         transpose_store(y, planes.as, g);
     }
-    alignas(64) uint32_t words[16];
-    _mm512_store_si512(reinterpret_cast<void*>(words), products);
-    for (uint32_t w : words) state.products ^= w;
-    _mm512_store_si512(reinterpret_cast<void*>(words), bytes);
-    uint32_t all = 0;
-    for (uint32_t w : words) all ^= w;
-    state.bytes ^= (all ^ (all >> 8) ^ (all >> 16) ^ (all >> 24)) & 0xFF;
+    alignas(64) uint32_t product_words[16], byte_words[16];
+    _mm512_store_si512(reinterpret_cast<void*>(product_words), products);
+    _mm512_store_si512(reinterpret_cast<void*>(byte_words), bytes);
+    fold_lanes(state, product_words, byte_words, 16);
     state.h3 = walk_planes8(planes, groups, state.h3);
     state.index += static_cast<uint32_t>(length);
 }
