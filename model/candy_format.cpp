@@ -20,14 +20,17 @@ CandyParser& chain_candy_parser() {
 }
 constexpr std::size_t kKeptRoom = 1 << 18;
 
-}  // namespace
-
-namespace {
-
 // Room for a text the backslash stage's work is done in, kept for the thread.
 std::string& collapse_room() {
     thread_local std::string room;
     return room;
+}
+
+// Gives an open subtitle the display text and runs, for the stages after this one.
+void store_open(Subtitle& sub, std::string_view shown, const PaintList& runs) {
+    SubtitleTexts& texts = sub.open();
+    texts.display_text.assign(shown.data(), shown.size());
+    texts.paints.assign(runs.begin(), runs.end());
 }
 
 // Gives the subtitle the display text and runs the parser rendered. True when the stages after
@@ -35,9 +38,7 @@ std::string& collapse_room() {
 // collapsed here), and its runs are in order, as rendered runs are.
 bool store(Subtitle& sub, std::string_view shown, PaintList& runs, bool collapses) {
     if (sub.is_open()) {
-        SubtitleTexts& texts = sub.open();
-        texts.display_text.assign(shown.data(), shown.size());
-        texts.paints.assign(runs.begin(), runs.end());
+        store_open(sub, shown, runs);
         return false;
     }
     // A packed subtitle gets one new block holding the new runs and text.
@@ -56,9 +57,7 @@ bool store(Subtitle& sub, std::string_view shown, PaintList& runs, bool collapse
         return true;
     }
     // Tags are the tag stage's: the subtitle is left open for it.
-    SubtitleTexts& texts = sub.open();
-    texts.display_text.assign(shown.data(), shown.size());
-    texts.paints.assign(runs.begin(), runs.end());
+    store_open(sub, shown, runs);
     return false;
 }
 
