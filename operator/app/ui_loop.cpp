@@ -3,10 +3,10 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Tooltip.H>
 
-#include "operator/app/prefs.h"
 #include "operator/control/heart.h"
 #include "operator/control/timed_parts.h"
 #include "operator/panels/panel_tree.h"
+#include "operator/settings/prefs.h"
 #include "operator/windows/billboard_window.h"
 #include "operator/windows/main_window.h"
 #include "operator/windows/native_chooser.h"

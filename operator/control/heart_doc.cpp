@@ -12,9 +12,9 @@
 #include "model/sub_list.h"
 #include "model/subtitle_doc.h"
 #include "model/subtitle_formats.h"
-#include "operator/app/lang_table.h"
-#include "operator/app/prefs.h"
 #include "operator/control/heart.h"
+#include "operator/settings/lang_table.h"
+#include "operator/settings/prefs.h"
 
 namespace {
 

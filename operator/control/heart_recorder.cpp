@@ -1,7 +1,7 @@
 #include "operator/control/heart_recorder.h"
 
-#include "operator/app/lang_table.h"
 #include "operator/control/heart.h"
+#include "operator/settings/lang_table.h"
 
 HeartRecorder::HeartRecorder(Heart& h, const TapeClock& clock, TapeScheduler& scheduler)
     : heart_(h), recorder_(*this, clock, scheduler) {

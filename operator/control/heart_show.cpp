@@ -3,8 +3,8 @@
 
 #include "model/sub_list.h"
 #include "model/subtitle_doc.h"
-#include "operator/app/prefs.h"
 #include "operator/control/heart.h"
+#include "operator/settings/prefs.h"
 
 int Heart::count() const {
     return doc->subs->count();

@@ -2,9 +2,9 @@
 
 #include <FL/Fl.H>
 
-#include "operator/app/lang_table.h"
-#include "operator/app/prefs.h"
 #include "operator/control/heart.h"
+#include "operator/settings/lang_table.h"
+#include "operator/settings/prefs.h"
 #include "tunnel/lumo_drill.h"
 
 NetLink::NetLink(Heart& owner)

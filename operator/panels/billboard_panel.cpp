@@ -1,6 +1,6 @@
 #include "operator/panels/billboard_panel.h"
 
-#include "operator/app/prefs.h"
+#include "operator/settings/prefs.h"
 #include "widgets/skin.h"
 
 BillboardPanel::BillboardPanel(const PanelContext& ctx)

@@ -2,7 +2,7 @@
 
 #include <FL/Fl.H>
 
-#include "operator/app/prefs.h"
+#include "operator/settings/prefs.h"
 #include "widgets/skin.h"
 
 namespace {

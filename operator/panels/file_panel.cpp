@@ -1,6 +1,6 @@
 #include "operator/panels/file_panel.h"
 
-#include "operator/app/prefs.h"
+#include "operator/settings/prefs.h"
 #include "widgets/body_pack.h"
 #include "widgets/skin.h"
 

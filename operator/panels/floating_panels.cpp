@@ -2,10 +2,10 @@
 
 #include <FL/Fl_Window.H>
 
-#include "operator/app/lang_table.h"
 #include "operator/panels/about_panel.h"
 #include "operator/panels/help_panel.h"
 #include "operator/panels/panel_window.h"
+#include "operator/settings/lang_table.h"
 
 FloatingPanels::FloatingPanels(Fl_Window* main, Skin* skin, const LangTable* lang,
                                std::function<Fl_Widget*()> anchor, std::function<int(int)> keys,

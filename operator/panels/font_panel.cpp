@@ -2,9 +2,9 @@
 
 #include <FL/Fl.H>
 
-#include "operator/app/prefs.h"
 #include "operator/panels/candy_panel.h"
 #include "operator/panels/panel_tree.h"
+#include "operator/settings/prefs.h"
 #include "widgets/skin.h"
 
 int FontPanel::border_shown(int border_px, int reference_height) {

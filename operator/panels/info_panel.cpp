@@ -1,6 +1,6 @@
 #include "operator/panels/info_panel.h"
 
-#include "operator/app/prefs.h"
+#include "operator/settings/prefs.h"
 #include "widgets/skin.h"
 
 InfoPanel::InfoPanel(const PanelContext& ctx)

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "operator/app/lang_table.h"
-#include "operator/app/prefs.h"
+#include "operator/settings/lang_table.h"
+#include "operator/settings/prefs.h"
 #include "widgets/quick_image.h"
 #include "widgets/skin.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "operator/app/lang_table.h"
-#include "operator/app/prefs.h"
+#include "operator/settings/lang_table.h"
+#include "operator/settings/prefs.h"
 #include "widgets/skin.h"
 
 void LangSwitch::measure(const std::vector<std::pair<int, int>>& sizes, int& w, int& h) {

@@ -1,6 +1,6 @@
 #include "operator/panels/panel_context.h"
 
-#include "operator/app/lang_table.h"
+#include "operator/settings/lang_table.h"
 
 const char* tr(const PanelContext& ctx, const char* english) {
     return ctx.lang ? ctx.lang->translate(english) : english;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "model/sub_list.h"
-#include "operator/app/prefs.h"
 #include "operator/panels/billboard_panel.h"
 #include "operator/panels/candy_panel.h"
 #include "operator/panels/edit_panel.h"
@@ -23,6 +22,7 @@
 #include "operator/panels/sub_click_panel.h"
 #include "operator/panels/sub_list_panel.h"
 #include "operator/panels/title_panel.h"
+#include "operator/settings/prefs.h"
 #include "widgets/body_pack.h"
 #include "widgets/drag_line.h"
 #include "widgets/skin.h"

@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "model/subtitle.h"
-#include "operator/app/lang_table.h"
 #include "operator/panels/panel_context.h"
 #include "operator/panels/panel_unit.h"
 #include "operator/player/auto_player.h"
 #include "operator/player/player_state_rules.h"
+#include "operator/settings/lang_table.h"
 #include "widgets/skin.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "operator/panels/recorder_panel.h"
 
 #include "model/subtitle.h"
-#include "operator/app/lang_table.h"
 #include "operator/panels/panel_context.h"
 #include "operator/panels/panel_unit.h"
 #include "operator/player/sub_recorder.h"
+#include "operator/settings/lang_table.h"
 #include "widgets/skin.h"
 
 namespace {

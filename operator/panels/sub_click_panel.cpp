@@ -1,6 +1,6 @@
 #include "operator/panels/sub_click_panel.h"
 
-#include "operator/app/prefs.h"
+#include "operator/settings/prefs.h"
 #include "widgets/skin.h"
 
 SubClickPanel::SubClickPanel(const PanelContext& ctx)

@@ -1,7 +1,7 @@
 #include "operator/panels/time_shifter.h"
 
-#include "operator/app/lang_table.h"
 #include "operator/panels/panel_unit.h"
+#include "operator/settings/lang_table.h"
 #include "widgets/skin.h"
 #include "widgets/widget_brain.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "operator/app/lang_table.h"
+#include "operator/settings/lang_table.h"
 #include "widgets/skin.h"
 #include "widgets/widget_style.h"
 

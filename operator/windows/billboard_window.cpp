@@ -2,9 +2,9 @@
 
 #include <FL/Fl.H>
 
-#include "operator/app/prefs.h"
 #include "operator/control/heart.h"
 #include "operator/panels/title_panel.h"
+#include "operator/settings/prefs.h"
 #include "operator/windows/main_window.h"
 #include "widgets/skin.h"
 

@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "operator/app/prefs.h"
 #include "operator/control/heart.h"
 #include "operator/control/net_link.h"
 #include "operator/control/timed_parts.h"
 #include "operator/panels/floating_panels.h"
-#include "operator/panels/heart_commands.h"
 #include "operator/panels/panel_tree.h"
 #include "operator/panels/sub_list_panel.h"
+#include "operator/settings/prefs.h"
+#include "operator/windows/heart_commands.h"
 #include "operator/windows/root_parts.h"
 
 void limit_window_size(Fl_Window* w) {

@@ -3,8 +3,8 @@
 #include <FL/Fl_Native_File_Chooser.H>
 
 #include "model/string_helpers.h"
-#include "operator/app/lang_table.h"
-#include "operator/app/prefs.h"
+#include "operator/settings/lang_table.h"
+#include "operator/settings/prefs.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <FL/Fl.H>
 
 #include "model/subtitle_doc.h"
-#include "operator/app/prefs.h"
 #include "operator/control/heart.h"
 #include "operator/panels/billboard_panel.h"
 #include "operator/panels/edit_panel.h"
@@ -11,6 +10,7 @@
 #include "operator/panels/panel_tree.h"
 #include "operator/panels/sub_list_panel.h"
 #include "operator/panels/title_panel.h"
+#include "operator/settings/prefs.h"
 #include "operator/windows/ask_window.h"
 #include "widgets/skin.h"
 

@@ -10,9 +10,9 @@
 #include "model/sub_list.h"
 #include "model/subtitle_doc.h"
 #include "model/subtitle_formats.h"
-#include "operator/app/locale_name.h"
-#include "operator/app/prefs.h"
 #include "operator/control/heart.h"
+#include "operator/settings/locale_name.h"
+#include "operator/settings/prefs.h"
 #include "tests/operator/control/fake_parts.h"
 #include "tests/operator/temp_home.h"
 

@@ -9,10 +9,10 @@
 
 #include "model/sub_list.h"
 #include "model/subtitle_doc.h"
-#include "operator/app/locale_name.h"
 #include "operator/control/heart.h"
 #include "operator/control/heart_player.h"
 #include "operator/control/heart_recorder.h"
+#include "operator/settings/locale_name.h"
 #include "tests/operator/control/fake_parts.h"
 #include "tests/operator/player/fake_player_links.h"
 #include "tests/operator/player/fake_tape.h"

@@ -9,9 +9,9 @@
 
 #include "model/sub_list.h"
 #include "model/subtitle_doc.h"
-#include "operator/app/lang_table.h"
-#include "operator/app/locale_name.h"
-#include "operator/app/prefs.h"
+#include "operator/settings/lang_table.h"
+#include "operator/settings/locale_name.h"
+#include "operator/settings/prefs.h"
 #include "tests/operator/temp_home.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "operator/app/lang_table.h"
-#include "operator/app/prefs.h"
+#include "operator/settings/lang_table.h"
+#include "operator/settings/prefs.h"
 #include "tests/operator/control/fake_parts.h"
 #include "widgets/skin.h"
 

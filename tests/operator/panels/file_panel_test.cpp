@@ -8,8 +8,8 @@
 
 #include "model/subtitle_doc.h"
 #include "model/subtitle_formats.h"
-#include "operator/app/prefs.h"
-#include "operator/panels/heart_commands.h"
+#include "operator/settings/prefs.h"
+#include "operator/windows/heart_commands.h"
 #include "tests/operator/control/fake_parts.h"
 #include "widgets/skin.h"
 

@@ -12,11 +12,11 @@
 
 #include "model/subtitle_doc.h"
 #include "model/subtitle_formats.h"
-#include "operator/app/lang_table.h"
-#include "operator/app/prefs.h"
 #include "operator/panels/about_panel.h"
 #include "operator/panels/help_panel.h"
 #include "operator/panels/panel_window.h"
+#include "operator/settings/lang_table.h"
+#include "operator/settings/prefs.h"
 #include "tests/operator/control/fake_parts.h"
 #include "widgets/skin.h"
 

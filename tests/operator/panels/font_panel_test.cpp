@@ -7,8 +7,8 @@
 
 #include <utility>
 
-#include "operator/app/prefs.h"
 #include "operator/panels/panel_tree.h"
+#include "operator/settings/prefs.h"
 #include "tests/operator/control/fake_parts.h"
 #include "widgets/skin.h"
 

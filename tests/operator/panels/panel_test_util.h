@@ -13,11 +13,11 @@
 #include <memory>
 #include <string>
 
-#include "operator/app/locale_name.h"
 #include "operator/control/heart.h"
 #include "operator/panels/control_panel.h"
-#include "operator/panels/heart_commands.h"
 #include "operator/panels/panel_context.h"
+#include "operator/settings/locale_name.h"
+#include "operator/windows/heart_commands.h"
 #include "tests/operator/temp_home.h"
 
 namespace panel_test {

@@ -9,8 +9,6 @@
 #include <string>
 
 #include "model/subtitle_doc.h"
-#include "operator/app/locale_name.h"
-#include "operator/app/prefs.h"
 #include "operator/app/screens.h"
 #include "operator/panels/panel_context.h"
 #include "operator/panels/panel_tree.h"
@@ -19,6 +17,8 @@
 #include "operator/player/fl_tape_scheduler.h"
 #include "operator/player/recorder_host.h"
 #include "operator/player/sub_recorder.h"
+#include "operator/settings/locale_name.h"
+#include "operator/settings/prefs.h"
 #include "tests/operator/player/fake_player_links.h"
 #include "tests/operator/player/fake_tape.h"
 #include "tests/operator/temp_home.h"

@@ -11,7 +11,7 @@
 #include "model/sub_list.h"
 #include "model/subtitle_doc.h"
 #include "model/subtitle_formats.h"
-#include "operator/panels/heart_commands.h"
+#include "operator/windows/heart_commands.h"
 #include "tests/operator/control/fake_parts.h"
 #include "widgets/skin.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "operator/app/lang_table.h"
+#include "operator/settings/lang_table.h"
 #include "widgets/skin.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <FL/Fl_Native_File_Chooser.H>
 #include <gtest/gtest.h>
 
-#include "operator/app/lang_table.h"
+#include "operator/settings/lang_table.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "model/subtitle_doc.h"
-#include "operator/app/locale_name.h"
-#include "operator/app/prefs.h"
 #include "operator/control/heart.h"
 #include "operator/panels/panel_tree.h"
 #include "operator/panels/sub_list_numbered_button.h"
 #include "operator/panels/sub_list_panel.h"
 #include "operator/panels/title_panel.h"
+#include "operator/settings/locale_name.h"
+#include "operator/settings/prefs.h"
 #include "operator/windows/main_window.h"
 #include "operator/windows/root_parts.h"
 #include "tests/operator/temp_home.h"

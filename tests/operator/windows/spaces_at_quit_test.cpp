@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "operator/app/prefs.h"
 #include "operator/app/ui_loop.h"
 #include "operator/panels/file_panel.h"
 #include "operator/panels/panel_tree.h"
+#include "operator/settings/prefs.h"
 #include "operator/windows/ask_window.h"
 
 namespace {

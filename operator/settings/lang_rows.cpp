@@ -2,7 +2,7 @@
 // placeholder, question-button prefix ("#0 ", "#c0xff000000 "), "@" symbol, "|"
 // separator and file-filter pattern after "\t" of its English text: the code
 // that uses a row parses them the same in both languages.
-#include "operator/app/lang_table.h"
+#include "operator/settings/lang_table.h"
 
 const char* const LANG_NAMES[] = {"English", "Česky", nullptr};
 

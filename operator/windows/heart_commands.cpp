@@ -1,4 +1,4 @@
-#include "operator/panels/heart_commands.h"
+#include "operator/windows/heart_commands.h"
 
 #include "operator/control/heart.h"
 

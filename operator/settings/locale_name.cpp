@@ -1,4 +1,4 @@
-#include "operator/app/locale_name.h"
+#include "operator/settings/locale_name.h"
 
 #include <clocale>
 #include <cstdlib>

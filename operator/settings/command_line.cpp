@@ -1,4 +1,4 @@
-#include "operator/app/command_line.h"
+#include "operator/settings/command_line.h"
 
 #include <cstdio>
 #include <new>

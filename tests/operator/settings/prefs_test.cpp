@@ -1,4 +1,4 @@
-#include "operator/app/prefs.h"
+#include "operator/settings/prefs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "operator/app/locale_name.h"
 #include "operator/app/screens.h"
+#include "operator/settings/locale_name.h"
 #include "tests/operator/temp_home.h"
 
 namespace {

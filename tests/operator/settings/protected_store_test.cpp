@@ -1,4 +1,4 @@
-#include "operator/app/protected_store.h"
+#include "operator/settings/protected_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
-#include "operator/app/lang_table.h"
-#include "operator/app/locale_name.h"
+#include "operator/settings/lang_table.h"
+#include "operator/settings/locale_name.h"
 
 #include <gtest/gtest.h>
 

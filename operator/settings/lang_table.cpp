@@ -1,4 +1,4 @@
-#include "operator/app/lang_table.h"
+#include "operator/settings/lang_table.h"
 
 #include <cstring>
 

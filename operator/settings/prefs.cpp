@@ -1,4 +1,4 @@
-#include "operator/app/prefs.h"
+#include "operator/settings/prefs.h"
 
 #include <FL/Fl_Preferences.H>
 #include <unistd.h>
@@ -13,9 +13,9 @@
 
 #include "model/candy_palette.h"
 #include "model/debug_log.h"
-#include "operator/app/locale_name.h"
-#include "operator/app/protected_store.h"
 #include "operator/app/screens.h"
+#include "operator/settings/locale_name.h"
+#include "operator/settings/protected_store.h"
 
 namespace {
 
