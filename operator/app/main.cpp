@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "net/auto_packet.h"
-#include "operator/app/screens.h"
+#include "operator/app/toolkit_screens.h"
 #include "operator/app/ui_loop.h"
 #include "operator/app/x_screen_saver.h"
 #include "operator/control/heart.h"

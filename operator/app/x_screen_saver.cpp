@@ -5,7 +5,7 @@
 #include <X11/extensions/scrnsaver.h>
 
 #include "model/debug_log.h"
-#include "operator/app/screens.h"
+#include "operator/app/toolkit_screens.h"
 
 void XScreenSaver::keep_awake(bool on) {
     if (!display_can_open()) return;

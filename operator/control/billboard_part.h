@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/paint.h"
-#include "operator/app/screens.h"
+#include "operator/settings/screens.h"
 
 class BillboardPart {
 public:

@@ -2,7 +2,7 @@
 // width and 10 % of its height on each side.
 #pragma once
 
-#include "operator/app/screens.h"
+#include "operator/settings/screens.h"
 
 // The inset area of a work area.
 void inset_billboard_area(const ScreenRect& work, ScreenRect& inset);

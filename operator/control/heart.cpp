@@ -7,10 +7,10 @@
 #include "model/string_helpers.h"
 #include "model/sub_list.h"
 #include "model/subtitle_doc.h"
-#include "operator/app/screens.h"
 #include "operator/settings/command_line.h"
 #include "operator/settings/lang_table.h"
 #include "operator/settings/prefs.h"
+#include "operator/settings/screens.h"
 #include "widgets/styled_text_visit.h"
 
 Heart* heart = nullptr;

@@ -3,11 +3,11 @@
 
 #include "model/debug_log.h"
 #include "model/subtitle_doc.h"
-#include "operator/app/screens.h"
 #include "operator/control/billboard_place.h"
 #include "operator/control/heart.h"
 #include "operator/settings/lang_table.h"
 #include "operator/settings/prefs.h"
+#include "operator/settings/screens.h"
 
 int Heart::main_screen() {
     if (!window_->exists()) return screens_->under_mouse();

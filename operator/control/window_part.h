@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "operator/app/screens.h"
+#include "operator/settings/screens.h"
 
 class WindowPart {
 public:

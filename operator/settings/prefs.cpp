@@ -13,9 +13,9 @@
 
 #include "model/candy_palette.h"
 #include "model/debug_log.h"
-#include "operator/app/screens.h"
 #include "operator/settings/locale_name.h"
 #include "operator/settings/protected_store.h"
+#include "operator/settings/screens.h"
 
 namespace {
 

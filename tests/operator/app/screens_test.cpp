@@ -1,4 +1,4 @@
-#include "operator/app/screens.h"
+#include "operator/app/toolkit_screens.h"
 
 #include <FL/Fl.H>
 #include <gtest/gtest.h>

@@ -9,12 +9,12 @@
 #include "model/sub_list.h"
 #include "model/subtitle_doc.h"
 #include "model/subtitle_formats.h"
-#include "operator/app/screens.h"
 #include "operator/control/billboard_place.h"
 #include "operator/control/heart.h"
 #include "operator/settings/lang_table.h"
 #include "operator/settings/locale_name.h"
 #include "operator/settings/prefs.h"
+#include "operator/settings/screens.h"
 #include "tests/operator/control/fake_parts.h"
 #include "tests/operator/temp_home.h"
 

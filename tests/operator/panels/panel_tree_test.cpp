@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "model/sub_list.h"
-#include "operator/app/screens.h"
 #include "operator/panels/title_panel.h"
 #include "operator/settings/locale_name.h"
 #include "operator/settings/prefs.h"
+#include "operator/settings/screens.h"
 #include "tests/operator/temp_home.h"
 #include "widgets/drag_line.h"
 #include "widgets/skin.h"

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "model/subtitle_doc.h"
-#include "operator/app/screens.h"
 #include "operator/panels/panel_context.h"
 #include "operator/panels/panel_tree.h"
 #include "operator/panels/recorder_panel.h"
@@ -19,6 +18,7 @@
 #include "operator/player/sub_recorder.h"
 #include "operator/settings/locale_name.h"
 #include "operator/settings/prefs.h"
+#include "operator/settings/screens.h"
 #include "tests/operator/player/fake_player_links.h"
 #include "tests/operator/player/fake_tape.h"
 #include "tests/operator/temp_home.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "operator/app/screens.h"
 #include "operator/panels/billboard_panel.h"
 #include "operator/panels/info_panel.h"
 #include "operator/panels/sub_click_panel.h"
 #include "operator/settings/lang_table.h"
 #include "operator/settings/locale_name.h"
 #include "operator/settings/prefs.h"
+#include "operator/settings/screens.h"
 #include "tests/operator/temp_home.h"
 #include "widgets/skin.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "operator/app/screens.h"
 #include "operator/settings/locale_name.h"
+#include "operator/settings/screens.h"
 #include "tests/operator/temp_home.h"
 
 namespace {

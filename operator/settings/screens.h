@@ -41,14 +41,6 @@ private:
     int mouse_screen_;
 };
 
-// The toolkit's screens. Only for use once a display is open (see display_can_open).
-class ToolkitScreens : public Screens {
-public:
-    int count() override;
-    ScreenRect work_area(int n) override;
-    int under_mouse() override;
-};
-
 // The screen whose work area holds the point (a window's top-left corner); -1 for none.
 int screen_of_point(Screens& screens, int x, int y);
 // The rectangle moved to the top-left corner of the screen's work area and shrunk to fit it;
@@ -56,10 +48,7 @@ int screen_of_point(Screens& screens, int x, int y);
 // that does not exist.
 bool rect_to_screen(Screens& screens, int screen, ScreenRect& r);
 
-// True when an X display can be opened; then the toolkit's display is opened too. Asked once,
-// the answer is kept. Never ends the program (the toolkit itself would, with no display).
-bool display_can_open();
-
 // The screens of this run: the toolkit's when a display can be opened, otherwise one fixed
-// 1024 x 768 work area at 0, 0. The object lives until the program ends.
+// 1024 x 768 work area at 0, 0. The object lives until the program ends. Made by the program's
+// platform layer (operator/app/toolkit_screens.cpp).
 Screens& system_screens();
