@@ -96,6 +96,10 @@ int find_font_variant(int font, int wanted) {
 
 FontFamily get_font_family(const FontTable& table, int font) {
     FontFamily fam;
+    // As the lookup does, a font outside the table is taken as font 0.
+    const int own = font >= 0 && font < table.count() ? font : 0;
+    if (table.count() > 0) table.name(own, &fam.attributes);
+    fam.attributes &= 3;
     for (int a = 0; a < 4; ++a) {
         int f = find_font_variant(table, font, a);
         fam.fonts[a] = f < 0 ? a : f;

@@ -6,6 +6,9 @@
 // Index 0 regular, 1 bold, 2 italic, 3 bold-italic (bit 0 bold, bit 1 italic).
 struct FontFamily {
     int fonts[4];
+    // The attributes of the font the family was made for: a text drawn in the family takes
+    // them as its own, so that a chosen italic or bold face is not drawn as its regular one.
+    int attributes = 0;
     int operator[](int i) const { return fonts[i & 3]; }
 };
 
@@ -31,7 +34,8 @@ public:
 int find_font_variant(const FontTable& table, int font, int wanted);
 int find_font_variant(int font, int wanted);
 
-// The four variants of `font`; a missing variant a is font number a itself.
+// The four variants of `font`, and its own attributes; a missing variant a is font number a
+// itself.
 FontFamily get_font_family(const FontTable& table, int font);
 FontFamily get_font_family(int font);
 

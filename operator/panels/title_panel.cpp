@@ -32,7 +32,8 @@ void TitleButton::draw() {
     }
     Paint defaults;
     defaults.position = 0;
-    defaults.values = 0;
+    // The chosen face's own bold or italic, where the runs leave them open.
+    defaults.values = family.attributes;
     defaults.mask = 0x1F;
     defaults.color = label_color;
     // The text may be taller than the area (a huge font): keep it inside the button.

@@ -96,6 +96,21 @@ TEST(FontFamily, MissingVariantsBecomeTheirAttributeNumber) {
     }
 }
 
+TEST(FontFamily, KnowsTheAttributesOfTheFontItWasMadeFor) {
+    // A title drawn in the family takes these as its own: a chosen italic face stays italic.
+    struct {
+        int font, attributes;
+    } cases[] = {
+        {3, 0}, {4, 1}, {5, 2}, {6, 3}, {10, 2}, {11, 2}, {12, 0}, {-1, 0}, {1000, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(get_font_family(arial, c.font).attributes, c.attributes) << c.font;
+    EXPECT_EQ(get_font_family(FakeTable({}), 2).attributes, 0) << "an empty table";
+    EXPECT_EQ(get_font_family(FL_HELVETICA_BOLD_ITALIC).attributes, 3);
+    EXPECT_EQ(get_font_family(FL_COURIER_ITALIC).attributes, 2);
+    EXPECT_EQ(get_font_family(FL_TIMES).attributes, 0);
+}
+
 // The toolkit's own first sixteen fonts; the answers do not change once system fonts are loaded
 // behind them.
 TEST(FontVariant, ToolkitBuiltInTable) {

@@ -1,12 +1,16 @@
 // The title's look as the operator changes it in the running main window: the colour panel
 // (opened from the information panel) recolours a candy-coloured subtitle on screen, the font
-// panel (opened with "Text Settings") recolours and enlarges the title text; the settings
-// written at the end hold the new values. Driven by clicks through the toolkit, checked by the
-// title's pixels (pictures in test-out/).
+// panel (opened with "Text Settings") recolours and enlarges the title text, and a line clicked
+// in its font list draws the main title or the billboard's in that face (compared with the same
+// text drawn in the face and in the one before); the settings written at the end hold the new
+// values. Driven by clicks through the toolkit, checked by the title's pixels (pictures in
+// test-out/).
 #include "tests/operator/panels/panel_test_util.h"  // first: the test framework before X11
 
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,6 +70,99 @@ int inked_height(const Canvas& c) {
 int first_inked_row(const Canvas& c) {
     const std::vector<int> rows = c.inked_rows(0x000000);
     return rows.empty() ? -1 : rows.front();
+}
+
+// The text drawn on black in one toolkit font, as the toolkit draws plain text anywhere: what
+// the title must look like once that font is chosen.
+Canvas text_in_font(const char* text, Fl_Font font, int size, Fl_Color color) {
+    fl_font(font, size);
+    int w = 0, h = 0;
+    fl_measure(text, w, h, 0);
+    Canvas c;
+    c.w = w + 20;
+    c.h = h + 20;
+    Fl_Offscreen off = fl_create_offscreen(c.w, c.h);
+    fl_begin_offscreen(off);
+    fl_color(FL_BLACK);
+    fl_rectf(0, 0, c.w, c.h);
+    fl_font(font, size);
+    fl_color(color);
+    fl_draw(text, 10, 10 + h - fl_descent());
+    c.rgb.assign(static_cast<size_t>(c.w * c.h * 3), 0);
+    fl_read_image(c.rgb.data(), 0, 0, c.w, c.h);
+    fl_end_offscreen();
+    fl_delete_offscreen(off);
+    return c;
+}
+
+// The bright pixels of a picture (the glyphs' cores, not their shaded edges), cut to the
+// rectangle they fill.
+struct Ink {
+    int w = 0, h = 0;
+    std::vector<bool> on;
+    int count = 0;
+    bool at(int x, int y) const { return x < w && y < h && on[static_cast<size_t>(y * w + x)]; }
+};
+
+Ink ink_of(const Canvas& c) {
+    auto bright = [&](int x, int y) {
+        const unsigned v = c.rgb_at(x, y);
+        return std::max({(v >> 16) & 0xFFu, (v >> 8) & 0xFFu, v & 0xFFu}) >= 128;
+    };
+    int x0 = c.w, y0 = c.h, x1 = -1, y1 = -1;
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+            if (bright(x, y)) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    Ink ink;
+    if (x1 < 0) return ink;
+    ink.w = x1 - x0 + 1;
+    ink.h = y1 - y0 + 1;
+    ink.on.assign(static_cast<size_t>(ink.w * ink.h), false);
+    for (int y = 0; y < ink.h; ++y)
+        for (int x = 0; x < ink.w; ++x)
+            if (bright(x0 + x, y0 + y)) {
+                ink.on[static_cast<size_t>(y * ink.w + x)] = true;
+                ++ink.count;
+            }
+    return ink;
+}
+
+// How unlike two pictures of text are: the share of bright pixels that only one of them has,
+// the two laid over each other at their ink's top left corner. 0 for the same glyphs.
+double unlike(const Canvas& a, const Canvas& b) {
+    const Ink p = ink_of(a), q = ink_of(b);
+    if (p.count == 0 || q.count == 0) return 1;
+    int differ = 0;
+    for (int y = 0; y < std::max(p.h, q.h); ++y)
+        for (int x = 0; x < std::max(p.w, q.w); ++x) differ += p.at(x, y) != q.at(x, y);
+    return static_cast<double>(differ) / std::max(p.count, q.count);
+}
+
+// Chooses toolkit font `font` as the operator does: the font list opened with "Font" when it
+// is closed, its line brought into view and clicked.
+void choose_font(FontPanel* panel, Fl_Window* win, Fl_Font font) {
+    FontChooser* list = panel->fonts;
+    if (!list->Fl_Widget::visible()) {
+        click_on(panel->font);
+        lumo_test::redraw_now(win);
+    }
+    ASSERT_TRUE(list->Fl_Widget::visible());
+    const int line = font + 1;  // line i + 1 stands for toolkit font i
+    ASSERT_LE(line, list->size());
+    list->topline(line);
+    lumo_test::redraw_now(win);
+    int x = list->x() + list->w() / 2, y = list->y() + Fl::box_dy(list->box()) + 3;
+    for (Fl_Window* w = list->window(); w->window(); w = w->window()) {
+        x += w->x();
+        y += w->y();
+    }
+    lumo_test::click(win, x, y);
+    ASSERT_EQ(list->value(), line) << "the click fell on the font's line";
 }
 
 template <class P>
@@ -222,6 +319,141 @@ TEST(FontTitle, WhileTheBillboardIsOpenTheFontPanelChangesItsTitle) {
         EXPECT_FALSE(billboard.exists());
         m.window->hide();
     }
+    Fl::unlock();
+}
+
+TEST(FontTitle, AFontChosenInTheListDrawsTheTitleAndStays) {
+    fl_open_display();
+    TempHome home;
+    FakeLocaleName locale("C");
+    const char* first = "Good evening, everyone.";
+    const char* second = "Quiet, please!";
+    // Each face chosen in turn, with the face the title had before it.
+    const struct {
+        Fl_Font font;
+        const char* line;
+        Fl_Font old;
+    } faces[] = {
+        {FL_HELVETICA_ITALIC, "sans italic", FL_HELVETICA},
+        {FL_TIMES, "serif", FL_HELVETICA_ITALIC},
+        {FL_COURIER_BOLD, "mono bold", FL_TIMES},
+        {FL_TIMES_BOLD_ITALIC, "serif bold italic", FL_COURIER_BOLD},
+    };
+    {
+        Heart h(&locale);
+        Skin skin{SkinSettings{}};
+        Prefs& p = *h.prefs;
+        p.with_spaces = 0;
+        p.main_window_x = 0;
+        p.main_window_y = 0;
+        p.main_window_width = 1280;
+        p.main_window_height = 900;
+        h.doc->set_from_utf8((std::string(first) + "\n\n" + second + "\n").c_str(), "f.txt",
+                             ParseOptions{FORMAT_TXT, CANDY_OFF});
+        MainWindow m(h, &skin);
+        lumo_test::show_and_draw(m.window);
+        h.show_next();
+        const int size = p.title_font_size;
+        const Fl_Color color = p.title_font_color;
+        Canvas shown = title_shot(m, "font-face-start");
+        ASSERT_LT(unlike(shown, text_in_font(first, FL_HELVETICA, size, color)), 0.05)
+            << "the title starts in plain sans";
+        click_on(panel_of<FilePanel>(m, DashSlot::FILES)->text_settings);
+        FontPanel* font = m.root->main->dash->font_panel();
+        ASSERT_TRUE(font && font->visible());
+        lumo_test::redraw_now(m.window);
+        for (const auto& f : faces) {
+            SCOPED_TRACE(f.line);
+            choose_font(font, m.window, f.font);
+            if (HasFatalFailure()) return;
+            EXPECT_NE(std::string(font->fonts->text(f.font + 1)).find(f.line), std::string::npos);
+            EXPECT_EQ(p.title_font, f.font);
+            shown = title_shot(m, (std::string("font-face-") + f.line).c_str());
+            const double chosen = unlike(shown, text_in_font(first, f.font, size, color));
+            const double old = unlike(shown, text_in_font(first, f.old, size, color));
+            EXPECT_LT(chosen, 0.05) << "drawn in the chosen font";
+            EXPECT_GT(old, 0.15) << "no longer in the font before";
+        }
+        // The next subtitle comes in the last font chosen.
+        h.show_next();
+        shown = title_shot(m, "font-face-next");
+        EXPECT_LT(unlike(shown, text_in_font(second, FL_TIMES_BOLD_ITALIC, size, color)), 0.05);
+        EXPECT_GT(unlike(shown, text_in_font(second, FL_TIMES, size, color)), 0.15);
+        m.window->hide();
+    }
+    // The settings written at the end keep it for the next start.
+    Heart next(&locale);
+    EXPECT_EQ(next.prefs->title_font, FL_TIMES_BOLD_ITALIC);
+    EXPECT_EQ(next.prefs->bb_title_font, 0) << "the billboard's font is its own";
+}
+
+TEST(FontTitle, WhileTheBillboardIsOpenAFontChosenInTheListDrawsItsTitle) {
+    fl_open_display();
+    Fl::lock();  // the program holds the toolkit lock, which also sets up Fl::awake
+    TempHome home;
+    FakeLocaleName locale("C");
+    const char* text = "Hello there";
+    {
+        Heart h(&locale);
+        Skin skin{SkinSettings{}};
+        Prefs& p = *h.prefs;
+        p.with_spaces = 0;
+        p.fullscreen = 0;
+        p.main_window_x = 0;
+        p.main_window_y = 0;
+        p.main_window_width = 1280;
+        p.main_window_height = 600;
+        p.bb_screen_num = 0;
+        p.bb_window_x = 100;
+        p.bb_window_y = 620;
+        p.bb_window_width = 600;
+        p.bb_window_height = 300;
+        // The second subtitle is bold all through.
+        const std::string srt = std::string("1\n00:00:01,000 --> 00:00:02,000\n") + text +
+                                "\n\n2\n00:00:03,000 --> 00:00:04,000\n<b>" + text + "</b>\n";
+        h.doc->set_from_utf8(srt.c_str(), "b.srt", ParseOptions{FORMAT_SRT, CANDY_OFF});
+        BillboardWindows billboard(h, &skin);
+        MainWindow m(h, &skin);
+        lumo_test::show_and_draw(m.window);
+        h.show_next();
+        h.projector_checked(true);
+        for (int i = 0; i < 100 && !billboard.exists(); ++i) Fl::wait(0.02);
+        ASSERT_TRUE(billboard.exists());
+        BBWindow* bb = billboard.window();
+        lumo_test::show_and_draw(bb);
+        FontPanel* font = m.root->main->dash->font_panel();
+        ASSERT_EQ(font->target, m.root->main->dash->detached_cfg);
+        click_on(panel_of<FilePanel>(m, DashSlot::FILES)->text_settings);
+        ASSERT_TRUE(font->visible());
+        lumo_test::redraw_now(m.window);
+        const Canvas main_before = title_shot(m, "font-face-bb-main-before");
+        const int size = p.bb_title_font_size;
+        const Fl_Color color = p.bb_title_font_color;
+        ASSERT_LT(unlike(shot(bb, bb->title, "font-face-bb-before"),
+                         text_in_font(text, FL_HELVETICA, size, color)),
+                  0.05);
+
+        choose_font(font, m.window, FL_HELVETICA_ITALIC);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(p.bb_title_font, FL_HELVETICA_ITALIC);
+        const Canvas after = shot(bb, bb->title, "font-face-bb-after");
+        EXPECT_LT(unlike(after, text_in_font(text, FL_HELVETICA_ITALIC, size, color)), 0.05);
+        EXPECT_GT(unlike(after, text_in_font(text, FL_HELVETICA, size, color)), 0.15);
+        EXPECT_EQ(p.title_font, 0);
+        EXPECT_LT(unlike(title_shot(m, "font-face-bb-main-after"), main_before), 0.01)
+            << "the main title keeps its font";
+        // The next subtitle on the billboard keeps the font: its bold is the chosen face's bold.
+        h.show_next();
+        lumo_test::show_and_draw(bb);
+        const Canvas next = shot(bb, bb->title, "font-face-bb-next");
+        EXPECT_LT(unlike(next, text_in_font(text, FL_HELVETICA_BOLD_ITALIC, size, color)), 0.05);
+        EXPECT_GT(unlike(next, text_in_font(text, FL_HELVETICA_BOLD, size, color)), 0.15);
+        h.projector_checked(false);
+        for (int i = 0; i < 100 && billboard.exists(); ++i) Fl::wait(0.02);
+        m.window->hide();
+    }
+    Heart next(&locale);
+    EXPECT_EQ(next.prefs->bb_title_font, FL_HELVETICA_ITALIC);
     Fl::unlock();
 }
 
