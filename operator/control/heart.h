@@ -72,7 +72,8 @@ public:
     void show_splash();
     // Gives the billboard its text and runs (null: none) and remembers them for a new window.
     void set_billboard_text(const char* text, const PaintList* runs);
-    // Resets the show state for a new document or a rebuilt user interface.
+    // Resets the show state for a new document; a rebuilt user interface keeps it and shows it
+    // again on the new title.
     void on_document_changed();
 
     // Documents and editing.

@@ -200,9 +200,16 @@ void Heart::on_document_changed() {
         shown = -2;
         list_->set_document(first);
         title_->set_text(nullptr, nullptr);
+        set_cursor(cursor, true);
     } else {
         list_->set_document(first);
+        // Only the windows were built again: the audience goes on seeing what it saw (the
+        // billboard reopens with the same text), so the next hide key hides it.
+        title_->set_text(billboard_text.c_str(),
+                         billboard_runs.empty() ? nullptr : &billboard_runs);
+        const Subtitle* s = shown >= 0 ? doc->subs->at(shown) : nullptr;
+        list_->show_mark_indicator(s && s->is_marked());
+        if (cursor >= 0) set_list_cursor(cursor);
     }
-    set_cursor(cursor, true);
     update_controls(true);
 }

@@ -299,8 +299,8 @@ TEST_F(HeartShow, NewDocumentAndRebuildResetDifferently) {
     h.on_document_changed();
     EXPECT_EQ(h.cursor, 2) << "a rebuild keeps the cursor";
     EXPECT_EQ(h.edit_index, 1);
-    EXPECT_EQ(h.shown, -2);
-    EXPECT_TRUE(hooks.net.empty()) << "and hides without telling the network";
+    EXPECT_EQ(h.shown, 1) << "and what is shown";
+    EXPECT_TRUE(hooks.net.empty()) << "without telling the network";
     h.rebuild = false;
     h.on_document_changed();
     EXPECT_EQ(h.cursor, 0);
@@ -308,6 +308,63 @@ TEST_F(HeartShow, NewDocumentAndRebuildResetDifferently) {
     EXPECT_FALSE(h.blank_pending);
     EXPECT_TRUE(hooks.net.empty());
     EXPECT_EQ(hooks.plans.size(), 2u);
+}
+
+TEST_F(HeartShow, RebuildShowsAgainWhatWasShown) {
+    struct Case {
+        const char* name;
+        bool spaces;
+        void (*operate)(Heart& h);
+        std::vector<std::string> title;  // handed to the rebuilt title
+        bool indicator;
+        int shown;
+        bool blank_pending;
+    };
+    const Case cases[] = {
+        {"marked subtitle",
+         false,
+         [](Heart& x) {
+             for (int i = 0; i < 3; ++i) x.show_next();
+         },
+         {"Three"},
+         true,
+         2,
+         true},
+        {"with spaces", true, [](Heart& x) { x.show_next(); }, {"One"}, false, 0, true},
+        {"hidden",
+         false,
+         [](Heart& x) {
+             x.show_next();
+             x.toggle_hide();
+         },
+         {""},
+         false,
+         -2,
+         false},
+        {"free text",
+         false,
+         [](Heart& x) { x.show_subtitle(-1, "free", false); },
+         {"free"},
+         false,
+         -1,
+         false},
+    };
+    for (const Case& c : cases) {
+        load(FOUR, c.spaces);
+        c.operate(h);
+        const std::string billboard = h.billboard_text;
+        hooks.forget();
+        h.rebuild = true;
+        h.on_document_changed();
+        h.rebuild = false;
+        EXPECT_EQ(hooks.title, c.title) << c.name;
+        EXPECT_EQ(h.billboard_text, billboard) << c.name << ": kept for the reopened billboard";
+        EXPECT_EQ(hooks.indicator, std::vector<bool>{c.indicator}) << c.name;
+        EXPECT_EQ(h.shown, c.shown) << c.name;
+        EXPECT_EQ(h.blank_pending, c.blank_pending) << c.name;
+        EXPECT_TRUE(hooks.net.empty()) << c.name;
+        EXPECT_TRUE(hooks.recorded.empty()) << c.name;
+    }
 }
 
 // The keyboard map, with the held keys given by the test.

@@ -1,20 +1,27 @@
 // The language switch: choosing "Česky" in the options panel ends the window's loop with the
 // rebuild flag; the main window built again shows Czech labels and keeps the document, the
-// cursor and the panels' visibility, with the options panel shown and nothing on the title.
+// cursor, what is shown and the panels' visibility, with the options panel shown.
 #include "tests/operator/panels/panel_test_util.h"  // first: the test framework before X11
+
+#include <FL/fl_draw.H>
 
 #include <string>
 
 #include "model/sub_list.h"
 #include "model/subtitle_doc.h"
 #include "model/subtitle_formats.h"
+#include "operator/app/ui_loop.h"
 #include "operator/panels/file_panel.h"
 #include "operator/panels/options_panel.h"
 #include "operator/panels/panel_tree.h"
 #include "operator/panels/search_panel.h"
+#include "operator/panels/sub_click_panel.h"
+#include "operator/panels/title_panel.h"
 #include "operator/settings/lang_table.h"
 #include "operator/settings/prefs.h"
+#include "operator/windows/billboard_window.h"
 #include "operator/windows/main_window.h"
+#include "tests/widgets/render_helpers.h"
 #include "widgets/skin.h"
 
 namespace {
@@ -70,11 +77,196 @@ TEST(LanguageSwitch, RebuildShowsCzechAndKeepsTheShow) {
     ASSERT_EQ(h.doc->subs->count(), 3) << "the document is kept";
     EXPECT_EQ(h.doc->subs->at(1)->source_text(), "Two");
     EXPECT_EQ(h.cursor, 2) << "the cursor is kept";
-    EXPECT_EQ(h.shown, -2) << "what was shown is hidden";
+    EXPECT_EQ(h.shown, 1) << "what was shown stays shown";
+    EXPECT_STREQ(main->root->title->button->label(), "Two");
     // The show goes on where it was.
     h.show_next();
     EXPECT_EQ(h.shown, 2);
     delete main;
+}
+
+// The whole user-interface loop across a language switch, driven from toolkit timeouts: the
+// operator shows subtitles with "Show Next" (and maybe hides with "Clear Screen"), opens the
+// options panel from the file panel and clicks "Česky"; in the rebuilt Czech window the main
+// title and the reopened billboard go on showing what they showed, and one press of the hide
+// key changes both. Checked by the titles' texts and pixels (pictures in test-out/).
+struct SwitchRun {
+    std::string name;         // of the pictures
+    bool hide_first = false;  // "Clear Screen" before the switch
+    int phase = 0;            // 0 operate in English, 1 look at the Czech windows, 2 done
+    int ticks = 0;
+    Heart* h = nullptr;
+    std::string title_before, title_after, title_after_key;
+    std::string bb_after, bb_after_key;
+    int title_ink_before = -1, title_ink_after = -1, title_ink_after_key = -1;
+    int bb_ink_after = -1, bb_ink_after_key = -1;
+    int shown_after = 0, shown_after_key = 0;
+    bool czech = false, key_pressed = false;
+};
+
+TotalPanel* shown_root() {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        for (int i = 0; i < w->children(); ++i)
+            if (auto* root = dynamic_cast<TotalPanel*>(w->child(i)); root && w->shown())
+                return root;
+    return nullptr;
+}
+
+BBWindow* shown_billboard() {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        if (auto* bb = dynamic_cast<BBWindow*>(w); bb && bb->shown()) return bb;
+    return nullptr;
+}
+
+bool viewable(Fl_Window* w) {
+    XSync(fl_display, False);
+    XWindowAttributes a;
+    return XGetWindowAttributes(fl_display, fl_xid(w), &a) && a.map_state == IsViewable;
+}
+
+std::string label_of(const TitlePanel* t) {
+    const char* l = t->button->label();
+    return l ? l : "";
+}
+
+// Pixels of the title's text colour inside the title display as the window shows it now.
+int ink(Fl_Window* win, TitlePanel* t, Fl_Color colour, const std::string& picture) {
+    lumo_test::redraw_now(win);
+    XSync(fl_display, False);
+    Canvas c;
+    c.w = t->w();
+    c.h = t->h();
+    c.rgb.assign(static_cast<size_t>(c.w * c.h * 3), 0);
+    win->make_current();
+    fl_read_image(c.rgb.data(), t->x(), t->y(), c.w, c.h);
+    c.save(picture);
+    return c.count(toolkit_rgb(colour));
+}
+
+// Every window goes, so that the loop returns and the test reports what went wrong.
+void abandon(const char* what) {
+    ADD_FAILURE() << what;
+    while (Fl_Window* w = Fl::first_window()) w->hide();
+}
+
+void operate_switch(void* data) {
+    auto* run = static_cast<SwitchRun*>(data);
+    Heart& h = *run->h;
+    TotalPanel* root = shown_root();
+    auto* file =
+        root ? dynamic_cast<FilePanel*>(root->main->dash->panel(DashSlot::FILES)) : nullptr;
+    BBWindow* bb = shown_billboard();
+    const bool ready = file && file->visible_r() && viewable(root->window()) && bb && viewable(bb);
+    if (ready && run->phase == 0) {
+        run->ticks = 0;
+        auto* click = dynamic_cast<SubClickPanel*>(root->main->dash->panel(DashSlot::CLICK));
+        if (!click || !click->visible_r()) return abandon("no clicking panel");
+        panel_test::click_on(click->show_next);
+        panel_test::click_on(click->show_next);
+        if (run->hide_first) panel_test::click_on(click->clear);
+        run->title_before = label_of(root->title);
+        run->title_ink_before = ink(root->window(), root->title, h.prefs->title_font_color,
+                                    run->name + "_language_switch_before");
+        panel_test::click_on(file->options);
+        auto* options = dynamic_cast<OptionsPanel*>(root->main->dash->panel(DashSlot::OPTIONS));
+        if (!options || !options->visible_r()) return abandon("no options panel");
+        run->phase = 1;
+        panel_test::click_on(options->languages->buttons.at(1));  // the loop builds again
+    } else if (ready && run->phase == 1 && !h.rebuild) {
+        run->ticks = 0;
+        run->phase = 2;
+        run->czech = std::string(file->open->label()) == "Otevřít titulky";
+        run->shown_after = h.shown;
+        run->title_after = label_of(root->title);
+        run->title_ink_after = ink(root->window(), root->title, h.prefs->title_font_color,
+                                   run->name + "_language_switch_after");
+        run->bb_after = label_of(bb->title);
+        run->bb_ink_after = ink(bb, bb->title, h.prefs->bb_title_font_color,
+                                run->name + "_language_switch_billboard_after");
+        // One press of the hide key, for real.
+        const int before = h.shown;
+        run->key_pressed = panel_test::press_key_for_real(root->window(), "BackSpace",
+                                                          [&] { return h.shown != before; });
+        run->shown_after_key = h.shown;
+        run->title_after_key = label_of(root->title);
+        run->title_ink_after_key = ink(root->window(), root->title, h.prefs->title_font_color,
+                                       run->name + "_language_switch_after_key");
+        run->bb_after_key = label_of(bb->title);
+        run->bb_ink_after_key = ink(bb, bb->title, h.prefs->bb_title_font_color,
+                                    run->name + "_language_switch_billboard_after_key");
+        // The windows go as at the end of a show: the loop returns.
+        bb->hide();
+        root->window()->hide();
+        return;
+    }
+    // Bounded: ten seconds for the windows to come up.
+    if (++run->ticks > 200) return abandon("the windows did not come up");
+    Fl::repeat_timeout(0.05, operate_switch, data);
+}
+
+TEST(LanguageSwitch, TitlesGoOnShowingAcrossTheSwitchThroughTheLoop) {
+    struct Case {
+        const char* name;
+        bool hide_first;
+        const char* after;      // on both titles after the switch
+        int shown_after;        // what the controller holds as shown
+        const char* after_key;  // after one press of the hide key
+    };
+    const Case cases[] = {
+        {"shown", false, "Two", 1, ""},
+        // Hidden stays hidden; the key brings the subtitle back as it would without a switch.
+        {"hidden", true, "", -2, "Two"},
+    };
+    fl_open_display();
+    for (const Case& c : cases) {
+        TempHome home;
+        FakeLocaleName locale("C");
+        Heart h(&locale);
+        h.doc->set_from_utf8("One\n\nTwo\n\nThree\n", "l.txt", ParseOptions{FORMAT_TXT, CANDY_OFF});
+        Prefs& p = *h.prefs;
+        p.with_spaces = 0;
+        p.fullscreen = 0;
+        // Side by side, so that neither window covers the other's title.
+        p.main_window_x = 0;
+        p.main_window_y = 0;
+        p.main_window_width = 620;
+        p.main_window_height = 560;
+        p.bb_visible = 1;
+        p.bb_screen_num = 0;
+        p.bb_window_x = 650;
+        p.bb_window_y = 80;
+        p.bb_window_width = 360;
+        p.bb_window_height = 300;
+        SwitchRun run;
+        run.h = &h;
+        run.hide_first = c.hide_first;
+        run.name = c.name;
+        Fl::add_timeout(0.05, operate_switch, &run);
+        EXPECT_EQ(run_user_interface(h, {}), 0) << c.name;
+        Fl::remove_timeout(operate_switch, &run);
+        ASSERT_EQ(run.phase, 2) << c.name;
+        EXPECT_TRUE(run.czech) << c.name;
+        EXPECT_EQ(run.title_before, c.hide_first ? "" : "Two") << c.name;
+        EXPECT_EQ(run.shown_after, c.shown_after) << c.name;
+        EXPECT_EQ(run.title_after, c.after) << c.name;
+        EXPECT_EQ(run.bb_after, c.after) << c.name;
+        // The text is drawn: the same ink as before the switch, none for an empty title.
+        if (*c.after) {
+            EXPECT_GT(run.title_ink_after, 100) << c.name;
+            EXPECT_GT(run.bb_ink_after, 100) << c.name;
+        } else {
+            EXPECT_EQ(run.title_ink_after, 0) << c.name;
+            EXPECT_EQ(run.bb_ink_after, 0) << c.name;
+        }
+        EXPECT_EQ(run.title_ink_after, run.title_ink_before) << c.name;
+        EXPECT_TRUE(run.key_pressed) << c.name << ": one press changes what is shown";
+        EXPECT_EQ(run.title_after_key, c.after_key) << c.name;
+        EXPECT_EQ(run.bb_after_key, c.after_key) << c.name;
+        EXPECT_EQ(run.shown_after_key, *c.after_key ? 1 : -2) << c.name;
+        EXPECT_EQ(run.title_ink_after_key > 0, *c.after_key != '\0') << c.name;
+        EXPECT_EQ(run.bb_ink_after_key > 0, *c.after_key != '\0') << c.name;
+        EXPECT_EQ(h.cursor, 2) << c.name;
+    }
 }
 
 }  // namespace
