@@ -18,6 +18,21 @@ void show_if(Fl_Widget* w, bool on) {
         w->hide();
 }
 
+// The buttons' user-data slots hold their brains (their preferred sizes), so a callback
+// finds the panel through the brain rather than through a callback argument.
+NetPanel* panel_of(Fl_Widget* w) {
+    return static_cast<NetPanel*>(brain_panel(w));
+}
+
+void connect_cb(Fl_Widget* w, void*) {
+    if (NetPanel* p = panel_of(w)) p->connect_clicked();
+}
+
+void panic_cb(Fl_Widget* w, void*) {
+    NetPanel* p = panel_of(w);
+    if (p && p->ops) p->ops->panic();
+}
+
 BodyPack* pack(bool row, int flags) {
     BodyPack* p = new BodyPack(row);
     p->flags = flags;
@@ -116,14 +131,10 @@ NetPanel::NetPanel(const PanelContext& ctx, NetPanelOps* ops_)
     if (ops) ops->set_view(this);
     update_state(false);
 
-    connect_button->callback(
-        [](Fl_Widget*, void* p) { static_cast<NetPanel*>(p)->connect_clicked(); }, this);
-    panic_button->callback(
-        [](Fl_Widget*, void* p) {
-            NetPanel* panel = static_cast<NetPanel*>(p);
-            if (panel->ops) panel->ops->panic();
-        },
-        this);
+    link_brain_panel(connect_button, this);
+    link_brain_panel(panic_button, this);
+    connect_button->callback(connect_cb);
+    panic_button->callback(panic_cb);
     Fl_Widget* unfocused[] = {status_text, connect_button, status_image, panic_button, blank_field};
     for (Fl_Widget* w : unfocused) w->visible_focus(0);
 
