@@ -1,9 +1,9 @@
 // The network panel under the test display against a fake network controller: what each
 // connection state shows, the connect button's action by state, the field checks, the
 // settings stored by a successful connection only, the delay spinner (also after a rebuild),
-// the masked password and the controller's messages; and "Panic!" in the program's own
-// window, connected to the stand-in server with and without the right to drive, clicked for
-// real.
+// the masked password and the controller's messages; every label inside its button in both
+// languages; and "Panic!" in the program's own window, connected to the stand-in server with
+// and without the right to drive, clicked for real.
 #include "tests/widgets/gui_helpers.h"  // first: the toolkit's X11 headers define None
 
 #include "operator/panels/net_panel.h"
@@ -11,6 +11,7 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Secret_Input.H>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "operator/control/net_link.h"
 #include "operator/panels/panel_tree.h"
 #include "operator/panels/title_panel.h"
+#include "operator/settings/lang_table.h"
 #include "operator/settings/locale_name.h"
 #include "operator/settings/prefs.h"
 #include "operator/windows/main_window.h"
@@ -86,6 +88,7 @@ protected:
         PanelContext ctx;
         ctx.skin = &skin;
         ctx.prefs = prefs.get();
+        ctx.lang = &lang;
         ctx.net = &ops;
         NetPanel* p = new NetPanel(ctx, &ops);
         window->end();
@@ -98,6 +101,7 @@ protected:
     std::unique_ptr<TempHome> home;
     std::unique_ptr<Prefs> prefs;
     Skin skin{SkinSettings{}};
+    LangTable lang;  // English unless a test switches it
     FakeNetOps ops;
     std::unique_ptr<Fl_Double_Window> window;
 };
@@ -256,6 +260,63 @@ int ink_in(Fl_Window* win, int x, int y, int w, int h) {
     for (std::size_t i = 0; i < p.size(); i += 3)
         if (p[i] || p[i + 1] || p[i + 2]) ++ink;
     return ink;
+}
+
+// Whether every pixel of the rectangle (cut to the window) has one colour: no text in it.
+bool plain_in(Fl_Window* win, int x, int y, int w, int h) {
+    const int x0 = std::max(x, 0), x1 = std::min(x + w, win->w());
+    const int y0 = std::max(y, 0), y1 = std::min(y + h, win->h());
+    if (x1 <= x0 || y1 <= y0) return true;
+    win->make_current();
+    std::vector<uchar> p(static_cast<std::size_t>(x1 - x0) * (y1 - y0) * 3);
+    fl_read_image(p.data(), x0, y0, x1 - x0, y1 - y0);
+    for (std::size_t i = 3; i < p.size(); i += 3)
+        if (p[i] != p[0] || p[i + 1] != p[1] || p[i + 2] != p[2]) return false;
+    return true;
+}
+
+// The connect button carries four labels and the status text five; each must lie inside its
+// widget (the connect button's inside its frame) in every state, in English and in Czech, and
+// the connect button must not change its size with the state.
+TEST_F(NetPanelTest, EveryStatesLabelLiesInsideItsButtonInBothLanguages) {
+    for (int language = 0; language < lang.language_count(); ++language) {
+        lang.set_current(language);
+        const std::string name = lang.names()[language];
+        NetPanel* p = build();
+        lumo_test::show_and_draw(window.get());
+        int connect_w = -1;
+        for (int state = 0; state < 4; ++state) {
+            ops.state_ = state;
+            ops.tunnel = state == 1;  // the longer "thru WWW" texts
+            p->update_state(false);
+            lumo_test::redraw_now(window.get());
+            const std::string what = name + " state " + std::to_string(state);
+            LumoButtonT<Fl_Button>* buttons[] = {p->connect_button, p->status_text};
+            for (LumoButtonT<Fl_Button>* b : buttons) {
+                if (!b->visible()) continue;
+                int lw = 0, lh = 0;
+                b->measure_label(lw, lh);
+                EXPECT_GT(lw, 0) << what;
+                EXPECT_LE(lw, b->w() - Fl::box_dw(b->box())) << what << " \"" << b->label() << '"';
+                EXPECT_LE(lh, b->h() - Fl::box_dh(b->box())) << what << " \"" << b->label() << '"';
+                EXPECT_GE(b->x(), p->x()) << what;
+                EXPECT_LE(b->x() + b->w(), p->x() + p->w()) << what;
+            }
+            Fl_Widget* c = p->connect_button;
+            if (connect_w < 0) connect_w = c->w();
+            EXPECT_EQ(c->w(), connect_w) << what;
+            // On screen: the label keeps clear of the frame on both sides (a label too wide is
+            // cut at the frame or spills over it), while the button is drawn.
+            const int dx = Fl::box_dx(c->box());
+            const int band_y = c->y() + c->h() / 4, band_h = c->h() / 2;
+            EXPECT_TRUE(plain_in(window.get(), c->x() + dx + 1, band_y, 4, band_h)) << what;
+            EXPECT_TRUE(plain_in(window.get(), c->x() + c->w() - dx - 5, band_y, 4, band_h))
+                << what;
+            EXPECT_TRUE(plain_in(window.get(), c->x() - 4, band_y, 4, band_h)) << what;
+            EXPECT_TRUE(plain_in(window.get(), c->x() + c->w(), band_y, 4, band_h)) << what;
+            EXPECT_GT(ink_in(window.get(), c->x(), c->y(), c->w(), c->h()), 50) << what;
+        }
+    }
 }
 
 // A controller with the program's own main window and network panel, or (window false) a
