@@ -2,6 +2,8 @@
 
 #include <FL/Fl.H>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "operator/settings/lang_table.h"
@@ -16,6 +18,70 @@ void show_if(Fl_Widget* w, bool on) {
         w->show();
     else
         w->hide();
+}
+
+// What each connection state shows: the status text (without and with the web tunnel; null:
+// hidden), the connect button's label and its tooltip. English; translated when shown.
+struct StateTexts {
+    const char* text;
+    const char* tunnel_text;
+    const char* button;
+    const char* tip;
+};
+constexpr int CONNECTION_STATES = 4;
+constexpr StateTexts STATE_TEXTS[CONNECTION_STATES] = {
+    {nullptr, nullptr, "Connect", "Connect to a server."},
+    {"Connecting...", "Connecting thru WWW...", "Cancel", "Give up trying to connect."},
+    {"Connected", "Connected thru WWW", "Disconnect", "Disconnect from the server."},
+    {"Disconnecting...", "Disconnecting...", "Don't wait for server",
+     "Don't wait for the server and disconnect now."},
+};
+
+// Sizes a button for the widest and tallest of the labels it may carry, measured in its own
+// (styled) label font when asked, and for the label it carries now: no label spills over the
+// frame, and the row keeps its size as the connection state changes.
+class LabelSetBrain : public WidgetBrain {
+public:
+    LabelSetBrain(Fl_Widget* w, std::vector<const char*> texts)
+        : WidgetBrain(w), labels(std::move(texts)) {}
+    bool preferred_size(int& w, int& h) override {
+        if (!widget) return false;
+        int lw = 0, lh = 0;
+        widget->measure_label(lw, lh);
+        for (const char* text : labels) {
+            const Fl_Label l{text,
+                             nullptr,
+                             nullptr,
+                             widget->labelfont(),
+                             widget->labelsize(),
+                             widget->labelcolor(),
+                             widget->align(),
+                             static_cast<uchar>(widget->labeltype())};
+            int tw = 0, th = 0;
+            l.measure(tw, th);
+            lw = std::max(lw, tw);
+            lh = std::max(lh, th);
+        }
+        w = lw + box_border_w(widget->box()) + 20;
+        h = lh + box_border_h(widget->box()) + 6;
+        return true;
+    }
+    std::vector<const char*> labels;
+};
+
+// The buttons' user-data slots hold their brains (their preferred sizes), so a callback
+// finds the panel through the brain rather than through a callback argument.
+NetPanel* panel_of(Fl_Widget* w) {
+    return static_cast<NetPanel*>(brain_panel(w));
+}
+
+void connect_cb(Fl_Widget* w, void*) {
+    if (NetPanel* p = panel_of(w)) p->connect_clicked();
+}
+
+void panic_cb(Fl_Widget* w, void*) {
+    NetPanel* p = panel_of(w);
+    if (p && p->ops) p->ops->panic();
 }
 
 BodyPack* pack(bool row, int flags) {
@@ -68,6 +134,16 @@ NetPanel::NetPanel(const PanelContext& ctx, NetPanelOps* ops_)
     status_image = new ImageButton(images);
     image_column->add(status_image);
     connect_button = new LumoButtonT<Fl_Button>(0, 0, tr("Connect"));
+    // Both are sized for every label a state may give them in this language.
+    std::vector<const char*> buttons, texts;
+    for (const StateTexts& t : STATE_TEXTS) {
+        buttons.push_back(tr(t.button));
+        const char* const shown[] = {t.text, t.tunnel_text};
+        for (const char* x : shown)
+            if (x) texts.push_back(tr(x));
+    }
+    set_widget_brain(connect_button, new LabelSetBrain(connect_button, std::move(buttons)));
+    set_widget_brain(status_text, new LabelSetBrain(status_text, std::move(texts)));
     delay = new DelaySpinner(this, skin, tr("Delay subtitles:"));
     Fl_Group::current(nullptr);
     server = new LumoInputNonEmpty(skin, 10, tr("Server:"));
@@ -116,14 +192,10 @@ NetPanel::NetPanel(const PanelContext& ctx, NetPanelOps* ops_)
     if (ops) ops->set_view(this);
     update_state(false);
 
-    connect_button->callback(
-        [](Fl_Widget*, void* p) { static_cast<NetPanel*>(p)->connect_clicked(); }, this);
-    panic_button->callback(
-        [](Fl_Widget*, void* p) {
-            NetPanel* panel = static_cast<NetPanel*>(p);
-            if (panel->ops) panel->ops->panic();
-        },
-        this);
+    link_brain_panel(connect_button, this);
+    link_brain_panel(panic_button, this);
+    connect_button->callback(connect_cb);
+    panic_button->callback(panic_cb);
     Fl_Widget* unfocused[] = {status_text, connect_button, status_image, panic_button, blank_field};
     for (Fl_Widget* w : unfocused) w->visible_focus(0);
 
@@ -161,40 +233,17 @@ void NetPanel::update_state(bool relayout_main) {
     const int state = ops ? ops->state() : 0;
     const bool tunnel = ops && ops->uses_tunnel();
     const bool drives = !ops || (ops->perms() & 0x1);
-    const char* text = nullptr;
-    const char* button = nullptr;
-    const char* tip = nullptr;
-    switch (state) {
-        case 0:
-            button = "Connect";
-            tip = "Connect to a server.";
-            break;
-        case 1:
-            text = tunnel ? "Connecting thru WWW..." : "Connecting...";
-            button = "Cancel";
-            tip = "Give up trying to connect.";
-            break;
-        case 2:
-            // The settings keep what made the last successful connection.
-            store_fields();
-            text = tunnel ? "Connected thru WWW" : "Connected";
-            button = "Disconnect";
-            tip = "Disconnect from the server.";
-            break;
-        case 3:
-            text = "Disconnecting...";
-            button = "Don't wait for server";
-            tip = "Don't wait for the server and disconnect now.";
-            break;
-        default:
-            return;
-    }
+    if (state < 0 || state >= CONNECTION_STATES) return;
+    // The settings keep what made the last successful connection.
+    if (state == 2) store_fields();
+    const StateTexts& texts = STATE_TEXTS[state];
+    const char* text = tunnel ? texts.tunnel_text : texts.text;
     status_image->select_image(state);
     status_image->redraw();
     show_if(status_text, state != 0);
     if (text) status_text->label(tr(text));
-    connect_button->label(tr(button));
-    connect_button->tooltip(tr(tip));
+    connect_button->label(tr(texts.button));
+    connect_button->tooltip(tr(texts.tip));
     Fl_Widget* inputs[] = {server, login, password, venue};
     for (Fl_Widget* w : inputs) show_if(w, state == 0);
     show_if(panic_button, state == 2 && drives);

@@ -69,6 +69,7 @@ public:
     BodyPack* middle_row;
     BodyPack* bottom_row;
     BodyPack* image_column;
+    // These two are sized for the widest of the labels their states give them.
     LumoButtonT<Fl_Button>* status_text;
     LumoButtonT<Fl_Button>* connect_button;
     ImageButton* status_image;

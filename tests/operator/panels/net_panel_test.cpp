@@ -1,7 +1,9 @@
 // The network panel under the test display against a fake network controller: what each
 // connection state shows, the connect button's action by state, the field checks, the
 // settings stored by a successful connection only, the delay spinner (also after a rebuild),
-// the masked password and the controller's messages.
+// the masked password and the controller's messages; every label inside its button in both
+// languages; and "Panic!" in the program's own window, connected to the stand-in server with
+// and without the right to drive, clicked for real.
 #include "tests/widgets/gui_helpers.h"  // first: the toolkit's X11 headers define None
 
 #include "operator/panels/net_panel.h"
@@ -9,13 +11,27 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Secret_Input.H>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "model/subtitle_doc.h"
+#include "net/auto_packet.h"
+#include "net/net_heart.h"
+#include "net/node_con.h"
+#include "operator/control/heart.h"
+#include "operator/control/net_link.h"
+#include "operator/panels/panel_tree.h"
+#include "operator/panels/title_panel.h"
+#include "operator/settings/lang_table.h"
 #include "operator/settings/locale_name.h"
 #include "operator/settings/prefs.h"
 #include "operator/settings/screens.h"
+#include "operator/windows/main_window.h"
+#include "support/stand_in_server.h"
 #include "tests/operator/temp_home.h"
 #include "widgets/skin.h"
 
@@ -72,6 +88,7 @@ protected:
         PanelContext ctx;
         ctx.skin = &skin;
         ctx.prefs = prefs.get();
+        ctx.lang = &lang;
         ctx.net = &ops;
         NetPanel* p = new NetPanel(ctx, &ops);
         window->end();
@@ -84,6 +101,7 @@ protected:
     std::unique_ptr<TempHome> home;
     std::unique_ptr<Prefs> prefs;
     Skin skin{SkinSettings{}};
+    LangTable lang;  // English unless a test switches it
     FakeNetOps ops;
     std::unique_ptr<Fl_Double_Window> window;
 };
@@ -230,6 +248,197 @@ TEST_F(NetPanelTest, AControllerMessageStaysUntilTheNextStateChange) {
     EXPECT_FALSE(p->status_text->visible());
     delete p;
     EXPECT_EQ(ops.view, nullptr);
+}
+
+// Pixels of the rectangle that differ from black, as drawn in the window now.
+int ink_in(Fl_Window* win, int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return 0;
+    win->make_current();
+    std::vector<uchar> p(static_cast<std::size_t>(w) * h * 3);
+    fl_read_image(p.data(), x, y, w, h);
+    int ink = 0;
+    for (std::size_t i = 0; i < p.size(); i += 3)
+        if (p[i] || p[i + 1] || p[i + 2]) ++ink;
+    return ink;
+}
+
+// Whether every pixel of the rectangle (cut to the window) has one colour: no text in it.
+bool plain_in(Fl_Window* win, int x, int y, int w, int h) {
+    const int x0 = std::max(x, 0), x1 = std::min(x + w, win->w());
+    const int y0 = std::max(y, 0), y1 = std::min(y + h, win->h());
+    if (x1 <= x0 || y1 <= y0) return true;
+    win->make_current();
+    std::vector<uchar> p(static_cast<std::size_t>(x1 - x0) * (y1 - y0) * 3);
+    fl_read_image(p.data(), x0, y0, x1 - x0, y1 - y0);
+    for (std::size_t i = 3; i < p.size(); i += 3)
+        if (p[i] != p[0] || p[i + 1] != p[1] || p[i + 2] != p[2]) return false;
+    return true;
+}
+
+// The connect button carries four labels and the status text five; each must lie inside its
+// widget (the connect button's inside its frame) in every state, in English and in Czech, and
+// the connect button must not change its size with the state.
+TEST_F(NetPanelTest, EveryStatesLabelLiesInsideItsButtonInBothLanguages) {
+    for (int language = 0; language < lang.language_count(); ++language) {
+        lang.set_current(language);
+        const std::string name = lang.names()[language];
+        NetPanel* p = build();
+        lumo_test::show_and_draw(window.get());
+        int connect_w = -1;
+        for (int state = 0; state < 4; ++state) {
+            ops.state_ = state;
+            ops.tunnel = state == 1;  // the longer "thru WWW" texts
+            p->update_state(false);
+            lumo_test::redraw_now(window.get());
+            const std::string what = name + " state " + std::to_string(state);
+            LumoButtonT<Fl_Button>* buttons[] = {p->connect_button, p->status_text};
+            for (LumoButtonT<Fl_Button>* b : buttons) {
+                if (!b->visible()) continue;
+                int lw = 0, lh = 0;
+                b->measure_label(lw, lh);
+                EXPECT_GT(lw, 0) << what;
+                EXPECT_LE(lw, b->w() - Fl::box_dw(b->box())) << what << " \"" << b->label() << '"';
+                EXPECT_LE(lh, b->h() - Fl::box_dh(b->box())) << what << " \"" << b->label() << '"';
+                EXPECT_GE(b->x(), p->x()) << what;
+                EXPECT_LE(b->x() + b->w(), p->x() + p->w()) << what;
+            }
+            Fl_Widget* c = p->connect_button;
+            if (connect_w < 0) connect_w = c->w();
+            EXPECT_EQ(c->w(), connect_w) << what;
+            // On screen: the label keeps clear of the frame on both sides (a label too wide is
+            // cut at the frame or spills over it), while the button is drawn.
+            const int dx = Fl::box_dx(c->box());
+            const int band_y = c->y() + c->h() / 4, band_h = c->h() / 2;
+            EXPECT_TRUE(plain_in(window.get(), c->x() + dx + 1, band_y, 4, band_h)) << what;
+            EXPECT_TRUE(plain_in(window.get(), c->x() + c->w() - dx - 5, band_y, 4, band_h))
+                << what;
+            EXPECT_TRUE(plain_in(window.get(), c->x() - 4, band_y, 4, band_h)) << what;
+            EXPECT_TRUE(plain_in(window.get(), c->x() + c->w(), band_y, 4, band_h)) << what;
+            EXPECT_GT(ink_in(window.get(), c->x(), c->y(), c->w(), c->h()), 50) << what;
+        }
+    }
+}
+
+// A controller with the program's own main window and network panel, or (window false) a
+// controller alone, connecting through the stand-in server.
+struct Operator {
+    explicit Operator(bool window) {
+        h.write_settings_at_exit = false;
+        h.prefs->with_spaces = 0;
+        h.prefs->net_panel_visible = 1;
+        const std::string path = std::string(LUMO_FIXTURES) + "/net/show.txt";
+        EXPECT_GT(h.doc->load_file(path.c_str(), ParseOptions{FORMAT_GUESS, CANDY_OFF}), 0);
+        h.on_document_changed();
+        if (!window) return;
+        Fl_Group::current(nullptr);
+        main = std::make_unique<MainWindow>(h, &skin);
+        main->window->resize(0, 0, 1270, 600);  // the whole row on screen
+        lumo_test::show_and_draw(main->window);
+        panel = dynamic_cast<NetPanel*>(main->root->main->dash->panel(DashSlot::NET));
+    }
+    ~Operator() {
+        h.net_link->disconnect(true);
+        main.reset();
+    }
+    NetHeart& net() { return h.net_link->net(); }
+    std::string title() const {
+        const char* l = main->root->title->button->label();
+        return l ? l : "";
+    }
+    FakeLocaleName locale{"C"};
+    Heart h{&locale};
+    Skin skin{SkinSettings{}};
+    std::unique_ptr<MainWindow> main;
+    NetPanel* panel = nullptr;
+};
+
+bool loop_until(const std::function<bool()>& done, int ms = 8000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        Fl::wait(0.01);
+    }
+    return true;
+}
+
+class NetPanelOnline : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        fl_open_display();
+        RegisterAutoPackets();
+        // As the program's loop does: the network's posted work reaches the event loop.
+        Fl::lock();
+    }
+    static void TearDownTestSuite() { FreeAutoPackets(); }
+    TempHome home;
+};
+
+// Connected through the panel with the right to drive, the operator sees "Panic!" in the
+// panel's middle row and clicks it: the subtitle another driver showed last (ignored when it
+// came) is shown and sent on, so a follower shows it again. Without the right the delay of
+// received subtitles stands there instead.
+TEST_F(NetPanelOnline, PanicIsOfferedToADriverAndItsClickShowsAndSendsTheLastReceived) {
+    struct Case {
+        unsigned perms;
+        bool panic;
+    } cases[] = {{0xF, true}, {0x9, true}, {0x1, true}, {0x8, false}, {0x0, false}};
+    for (const Case& c : cases) {
+        const std::string what = "perms " + std::to_string(c.perms);
+        StandInServer server(
+            {{"desk", "p", c.perms}, {"driver", "d", 0xF}, {"follower", "f", 0x8}});
+        const std::string address = "127.0.0.1:" + std::to_string(server.port());
+        Operator desk(true), driver(false), follower(false);
+        ASSERT_NE(desk.panel, nullptr) << what;
+        NetPanel* p = desk.panel;
+        p->server->input->value(address.c_str());
+        p->login->input->value("desk");
+        p->password->input->value("p");
+        p->venue->input->value("Hall");
+        p->connect_button->do_callback();
+        driver.h.net_link->connect(address, "driver", "d", "Stage");
+        follower.h.net_link->connect(address, "follower", "f", "Foyer");
+        ASSERT_TRUE(loop_until([&] {
+            return desk.net().GetState() == CON_CONNECTED && desk.net().GetPerms() == c.perms &&
+                   driver.net().GetState() == CON_CONNECTED &&
+                   follower.net().GetState() == CON_CONNECTED && follower.net().GetPerms() == 0x8;
+        })) << what;
+        lumo_test::redraw_now(desk.main->window);
+
+        // What the panel shows in its middle row, on screen.
+        Fl_Widget* shown = c.panic ? static_cast<Fl_Widget*>(p->panic_button) : p->delay;
+        Fl_Widget* other = c.panic ? static_cast<Fl_Widget*>(p->delay) : p->panic_button;
+        EXPECT_TRUE(shown->visible_r()) << what;
+        EXPECT_FALSE(other->visible()) << what;
+        EXPECT_GT(shown->w(), 0) << what;
+        EXPECT_GT(shown->h(), 0) << what;
+        EXPECT_GE(shown->x(), p->x()) << what;
+        EXPECT_GE(shown->y(), p->y()) << what;
+        EXPECT_LE(shown->x() + shown->w(), p->x() + p->w()) << what;
+        EXPECT_LE(shown->y() + shown->h(), p->y() + p->h()) << what;
+        EXPECT_LE(shown->x() + shown->w(), desk.main->window->w()) << what;
+        EXPECT_GT(ink_in(desk.main->window, shown->x(), shown->y(), shown->w(), shown->h()), 50)
+            << what;
+        if (!c.panic) continue;
+
+        // The driver shows the first subtitle: the follower shows it, the desk (driving too)
+        // ignores it but keeps it for "Panic!".
+        driver.h.show_and_advance(0, true);
+        ASSERT_TRUE(loop_until([&] { return follower.h.shown == 0; })) << what;
+        EXPECT_NE(desk.title(), "Opening night") << what;
+        follower.h.show_and_advance(-2, false);
+        ASSERT_EQ(follower.h.shown, -2) << what;
+
+        // The desk's copy of the relayed subtitle may still be on its way; until it is
+        // there a click does nothing.
+        EXPECT_TRUE(loop_until([&] {
+            lumo_test::click(desk.main->window, shown->x() + shown->w() / 2,
+                             shown->y() + shown->h() / 2);
+            return desk.h.shown == 0;
+        })) << what;
+        EXPECT_EQ(desk.title(), "Opening night") << what;
+        EXPECT_EQ(desk.h.shown, 0) << what;
+        EXPECT_TRUE(loop_until([&] { return follower.h.shown == 0; })) << what;
+    }
 }
 
 }  // namespace
