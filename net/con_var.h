@@ -29,6 +29,8 @@ public:
     // The logged-in user, or null.
     virtual const NodeUser* LoggedInUser() const = 0;
     virtual std::string& ToString(std::string& out, const char* separator, bool verbose) = 0;
+    // The limit on the lines of refused packets; none (every line written) unless it has one.
+    virtual LogLimiter* LogLimits() { return nullptr; }
 
 protected:
     ~ConVarConnection() = default;
@@ -99,11 +101,17 @@ public:
     std::int32_t Receive(UdpPacket& packet) {
         const NodeUser* user = con ? con->LoggedInUser() : nullptr;
         if (!user && (flags & CONVAR_NEEDS_USER)) {
-            std::string conText;
-            if (con) con->ToString(conText, ",", true);
-            debug_log(Label("Receive").c_str(), DBG_NET,
-                      "This packet cannot come from a connection (%s) without a user! %s\n",
-                      conText.c_str(), PacketToString(packet, ",").c_str());
+            // Anyone can send these at will: held to a few lines, built only when written.
+            static const std::string label = Label("Receive");
+            static const char* const format =
+                "This packet cannot come from a connection (%s) without a user! %s\n";
+            LogLimiter* limits = con ? con->LogLimits() : nullptr;
+            if (!limits || limits->Admit(label.c_str(), DBG_NET, format)) {
+                std::string conText;
+                if (con) con->ToString(conText, ",", true);
+                debug_log(label.c_str(), DBG_NET, format, conText.c_str(),
+                          PacketToString(packet, ",").c_str());
+            }
             return QUEUE_IGNORED;
         }
         const std::int32_t result = ReceiveInQueue(packet);

@@ -140,7 +140,8 @@ typename NodeConPool<Con>::ConHandle NodeConPool<Con>::AddCon(const UdpEndpoint&
         }
     }
     if (!con) {
-        debug_log(label.c_str(), DBG_NET, "Failed to create Con(nnection)!\n");
+        debug_log_limited(owner ? owner->LogLimits() : nullptr, label.c_str(), DBG_NET,
+                          "Failed to create Con(nnection)!\n");
         return ConHandle();
     }
     con->OnCreated(1);
@@ -266,7 +267,10 @@ void LumoNode<Con>::Stop() {
     running = false;
     pendingReports.clear();
     unlock();
-    if (!ioThread && !receiveThread) return;
+    if (!ioThread && !receiveThread) {
+        logLimits.WriteLeftOut(true);
+        return;
+    }
 
     // The cancelled wait's handler runs on the I/O thread and says when it is done.
     boost::asio::post(ioService, [this] { timer.cancel(); });
@@ -311,6 +315,8 @@ void LumoNode<Con>::Stop() {
     if (ioThread) ioThread->join();
     ioThread.reset();
     receiveThread.reset();
+    // What the last windows left out is told before the node goes.
+    logLimits.WriteLeftOut(true);
 }
 
 template <class Con>
@@ -355,6 +361,7 @@ void LumoNode<Con>::HandleTick() {
 
 template <class Con>
 void LumoNode<Con>::tickConnections() {
+    logLimits.WriteLeftOut();
     const NetTime now = clock.Now();
     conPool.ForEach([this, &now](const ConHandle& con) {
         con->Tick(now);
@@ -405,14 +412,15 @@ bool LumoNode<Con>::handleOne(const std::uint8_t* data, std::size_t length,
     Operation op(*this, label.c_str());
     if (!running) return false;
     const int len = length > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(length);
-    if (!PacketReader::Read(data, len, receivedPacket)) return running;
+    if (!PacketReader::Read(data, len, receivedPacket, &logLimits)) return running;
     UdpPacket& packet = *receivedPacket.get();
     ConHandle con = conPool.FindByEndpoint(from);
     const bool existed = static_cast<bool>(con);
     if (!con) {
         con = addCon(from);
         if (!con) {
-            debug_log(label.c_str(), DBG_NET, "Failed to add a new con(nection)!!\n");
+            debug_log_limited(&logLimits, label.c_str(), DBG_NET,
+                              "Failed to add a new con(nection)!!\n");
             return running;
         }
         con->OnCreated(2);

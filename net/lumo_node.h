@@ -5,6 +5,8 @@
 // Locks: the node lock serialises the timer, the handling of one datagram and every client
 // operation that touches connections; the pools' locks are taken inside it. Listener reports
 // raised under the node lock are queued and made after it is released, on the same thread.
+// The node's log limiter (refusals of what anyone may send) has a lock of its own, taken
+// last of all, under which nothing is called.
 #pragma once
 
 #include <atomic>
@@ -141,6 +143,7 @@ public:
     NetTime ToNetTime(const NetTime& local) override { return clock.ToNetTime(local); }
     NetTime FromNetTime(const NetTime& net) override { return clock.FromNetTime(net); }
     void Report(NodeReport report) override { pendingReports.push_back(std::move(report)); }
+    LogLimiter* LogLimits() override { return &logLimits; }
 
     // Test and simulation seams: the local clock and a wire in place of the socket. Set
     // before Start.
@@ -193,6 +196,9 @@ protected:
     void deliver(std::vector<NodeReport>& reports);
 
     ClockSync clock;
+    // Lines of refused datagrams, a few a second per kind, on the node's local clock; the
+    // timer writes how many were left out.
+    LogLimiter logLimits{[this] { return time_to_ms(clock.LocalNow()); }};
     bool clockSyncOn = true;
     NodeUserPool userPool;
     NodeConPool<Con> conPool;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "model/debug_log.h"
 #include "model/ms_time.h"
 #include "net/auto_packet.h"
 #include "net/con_var.h"
@@ -48,6 +49,8 @@ public:
     virtual NetTime FromNetTime(const NetTime& net) = 0;
     // Queues a listener report; the node makes it once it has released its lock.
     virtual void Report(NodeReport report) = 0;
+    // The limit on lines that peers can cause at will (refusals); none unless the node has one.
+    virtual LogLimiter* LogLimits() { return nullptr; }
 
 protected:
     ~NodeLink() = default;
@@ -89,6 +92,7 @@ public:
     virtual void DoChores(const NetTime& now) { (void)now; }
 
     const NodeUser* LoggedInUser() const override { return user; }
+    LogLimiter* LogLimits() override { return node ? node->LogLimits() : nullptr; }
 
     // state := 0 (reported through StateChanged), then the reason, then not alive.
     void MarkDead(std::int32_t reason);

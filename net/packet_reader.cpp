@@ -18,7 +18,8 @@ const int size_rules[12] = {0, -23, -20, -20, -20, -20, -20, 24, -20, 32, -32, 6
 
 }  // namespace
 
-int PacketReader::Read(const std::uint8_t* data, int length, PacketSlot& storage) {
+int PacketReader::Read(const std::uint8_t* data, int length, PacketSlot& storage,
+                       LogLimiter* limits) {
     storage.Clear();
     UdpPacketHeader scratch(PACKET_NO_NUMBER, PT_INVALID, "", 0);
     if (UdpPacketHeader::Unserialize(data, length, scratch) != UDP_HEADER_SIZE) return 0;
@@ -27,14 +28,15 @@ int PacketReader::Read(const std::uint8_t* data, int length, PacketSlot& storage
     if (type >= 0 && type < 12) {
         const int rule = size_rules[type];
         if (rule > 0 && length != rule) {
-            debug_log(READ_LABEL, DBG_NET, "Bad packet size for type %i: %i instead of %i.\n", type,
-                      length, rule);
+            debug_log_limited(limits, READ_LABEL, DBG_NET,
+                              "Bad packet size for type %i: %i instead of %i.\n", type, length,
+                              rule);
             return 0;
         }
         if (rule < 0 && length < -rule) {
-            debug_log(READ_LABEL, DBG_NET,
-                      "Bad packet size for type %i: It's %i but should be at least %i.\n", type,
-                      length, -rule);
+            debug_log_limited(limits, READ_LABEL, DBG_NET,
+                              "Bad packet size for type %i: It's %i but should be at least %i.\n",
+                              type, length, -rule);
             return 0;
         }
     }
@@ -75,7 +77,7 @@ int PacketReader::Read(const std::uint8_t* data, int length, PacketSlot& storage
             packet = storage.Emplace<UdpPacketPlay>();
             break;
         default:
-            debug_log(READ_LABEL, DBG_NET, "CANNOT READ packet type = %d!\n", type);
+            debug_log_limited(limits, READ_LABEL, DBG_NET, "CANNOT READ packet type = %d!\n", type);
             return 0;
     }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/debug_log.h"
 #include "net/auto_packet.h"
 #include "net/packet.h"
 
@@ -43,8 +44,10 @@ private:
 class PacketReader {
 public:
     // Reads a datagram into a packet built in storage. Returns its type, or 0 when the
-    // datagram is not used (storage is then empty).
-    static int Read(const std::uint8_t* data, int length, PacketSlot& storage);
+    // datagram is not used (storage is then empty). The lines of refused datagrams go through
+    // limits when given (a node's, as anyone may send them).
+    static int Read(const std::uint8_t* data, int length, PacketSlot& storage,
+                    LogLimiter* limits = nullptr);
     // Builds in storage a copy of a packet of the same class; false (storage empty) for a
     // type without a class.
     static bool Copy(const UdpPacket& packet, PacketSlot& storage);

@@ -1,9 +1,10 @@
 // Two clients with their real threads and sockets against the stand-in server on the
-// loopback: login, permission bits, a relayed Show and player state, a graceful farewell.
-// Every wait is bounded.
+// loopback: login, permission bits, a relayed Show and player state, a graceful farewell, a
+// stranger's flood of refused datagrams. Every wait is bounded.
 #include <gtest/gtest.h>
 
 #include <boost/asio/io_context.hpp>
+#include <regex>
 
 #include "net/lumo_client.h"
 #include "node_test_util.h"
@@ -85,6 +86,85 @@ TEST(ClientServer, SubtitleFilesUpAndDown) {
 
     server.sendFileToAll("1\nfrom the server\n" + std::string(1, '\0'));
     EXPECT_TRUE(op.heard.wait_for("subtitles 1\nfrom the server\n"));
+}
+
+// A stranger floods a logged-in client's port with datagrams that are all refused. Each kind
+// of refusal is still logged, its first line with its own text, but only a few lines a second
+// and then how many were left out; the client stays connected and takes none of them.
+TEST(ClientServer, AStrangersFloodIsRefusedInAFewLogLines) {
+    StandInServer server({{"driver", "d-pw", 0xF}});
+    Operator op("Hall");
+    ASSERT_TRUE(op.connect(server.port(), "driver", "d-pw"));
+    ASSERT_TRUE(op.heard.wait_for("state 2"));
+    ASSERT_TRUE(op.heard.wait_for("perms 15"));
+
+    boost::asio::io_context io;
+    UdpSocket stranger(io, UdpEndpoint(boost::asio::ip::address_v4::loopback(), 0));
+    const UdpEndpoint client = loopback(op.client.LocalPort());
+
+    UdpPacketPerms perms(1, 15);
+    UdpPacketHi hi(1, "", "", "");
+    UdpPacketShow show(1, 3, "not yours");
+    Bytes shortHi = datagram_of(hi);
+    shortHi.pop_back();
+    const std::string noUser = "This packet cannot come from a connection (Con: id=2,<no user>";
+    struct Flood {
+        const char* name;
+        Bytes datagram;
+        std::string firstLine;  // label and text of the first line it gives
+        std::string alsoIn;     // and what else that line holds ("" for nothing)
+    } floods[] = {
+        {"all zero", repeat(0, 20), "(PacketReader::Read) CANNOT READ packet type = 0!\n", ""},
+        {"Perms of 25 bytes", datagram_of(perms) + bytes({0}),
+         "(PacketReader::Read) Bad packet size for type 7: 25 instead of 24.\n", ""},
+        {"Hi of 22 bytes", shortHi,
+         "(PacketReader::Read) Bad packet size for type 1: It's 22 but should be at least 23.\n",
+         ""},
+        {"stranger's Show", datagram_of(show),
+         "(GenConVar<class OTOPQueue<class UdpPacketShow> >::Receive) " + noUser,
+         ") without a user! " + PacketToString(show, ",") + "\n"},
+    };
+
+    const int copies = 5000;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < copies; ++i) {
+        for (const Flood& f : floods) {
+            boost::system::error_code ec;
+            stranger.send_to(boost::asio::buffer(f.datagram), client, 0, ec);
+        }
+    }
+    // The server's file comes in behind the flood: once it is heard, the flood has been read.
+    server.sendFileToAll("1\nbehind the flood\n" + std::string(1, '\0'));
+    const bool heardFile = op.heard.wait_for("subtitles 1\nbehind the flood\n", 10000);
+    // The count of what was left out follows within the next second's timer tick.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(heardFile);
+
+    int lines = 0;
+    for (char c : log) lines += c == '\n';
+    EXPECT_LE(lines, 200) << "for " << 4 * copies << " datagrams";
+    for (const Flood& f : floods) {
+        SCOPED_TRACE(f.name);
+        const std::size_t first = log.find(f.firstLine);
+        ASSERT_NE(first, std::string::npos) << log.substr(0, 2000);
+        EXPECT_EQ(log.rfind("N: ", first), log.rfind('\n', first) + 1) << "a line of its own";
+        if (!f.alsoIn.empty()) {
+            EXPECT_EQ(log.find(f.alsoIn, first), log.find('\n', first) + 1 - f.alsoIn.size())
+                << log.substr(first, 2000);
+        }
+    }
+    const std::regex leftOut(
+        "\nN: [-0-9 :]+ \\((PacketReader::Read|GenConVar<class OTOPQueue<class UdpPacketShow> "
+        ">::Receive)\\) \\([0-9]+ more such lines left out\\)\n");
+    EXPECT_TRUE(std::regex_search(log, leftOut)) << log.substr(0, 4000);
+
+    EXPECT_EQ(op.client.CurrentState(), CON_CONNECTED);
+    for (const std::string& l : op.heard.all()) EXPECT_EQ(l.find("show"), std::string::npos) << l;
+    ASSERT_TRUE(op.client.SendShow(4, "Still here"));
+    for (int i = 0; i < 300 && server.received(PT_SHOW) < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(server.received(PT_SHOW), 1);
 }
 
 }  // namespace

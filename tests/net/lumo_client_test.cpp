@@ -471,6 +471,62 @@ TEST_F(ClientSim, OnlyTheServerCanSendAFile) {
         ++id;
     }
 }
+// What a stranger sends at will is refused in a few log lines: for each kind, the first five
+// of a second with their own text, then one line with the count of the rest once the second
+// is over (on the node's clock, told by its timer).
+TEST_F(ClientSim, AStrangersRefusalsAreLoggedAFewASecond) {
+    const UdpEndpoint stranger = loopback(4444);
+    UdpPacketFileHeader header(7, 1, 10, 0);
+    UdpPacketPlay play;
+    play.number = 1;
+    UdpPacketBye bye(1);
+    struct Case {
+        const char* name;
+        Bytes datagram;
+        std::string label;
+        std::string text;  // the beginning of each line's message
+    } cases[] = {
+        {"all zero", repeat(0, 20), "PacketReader::Read", "CANNOT READ packet type = 0!\n"},
+        {"file header", datagram_of(header), "ClientCon::OnFileHeader",
+         "This packet cannot come from a connection (Con: id=2,<no user>"},
+        {"play", datagram_of(play), "GenConVar<class OTOPQueue<class UdpPacketPlay> >::Receive",
+         "This packet cannot come from a connection (Con: id=2,<no user>"},
+        {"bye", datagram_of(bye), "GenConVar<class MTOPQueue>::Receive",
+         "This packet cannot come from a connection (Con: id=2,<no user>"},
+    };
+    connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = "(" + c.label + ") " + c.text;
+        const std::string count = "(" + c.label + ") (45 more such lines left out)\n";
+        auto lines_in = [](const std::string& log, const std::string& what) {
+            int n = 0;
+            for (std::size_t at = log.find(what); at != std::string::npos;
+                 at = log.find(what, at + 1))
+                ++n;
+            return n;
+        };
+        std::string log = captured_log([&] {
+            for (int i = 0; i < 50; ++i)
+                client->HandleDatagram(c.datagram.data(), c.datagram.size(), stranger);
+        });
+        EXPECT_EQ(lines_in(log, line), 5) << log;
+        EXPECT_EQ(lines_in(log, "\n"), 5) << log;
+        log = captured_log([&] { tick(999); });
+        EXPECT_EQ(lines_in(log, "left out"), 0) << log;
+        log = captured_log([&] { tick(1); });
+        EXPECT_EQ(lines_in(log, count), 1) << log;
+        // The next second starts afresh, and the count is not told twice.
+        log = captured_log([&] {
+            client->HandleDatagram(c.datagram.data(), c.datagram.size(), stranger);
+            tick(1000);
+        });
+        EXPECT_EQ(lines_in(log, line), 1) << log;
+        EXPECT_EQ(lines_in(log, "\n"), 1) << log;
+        EXPECT_TRUE(heard.take().empty());
+    }
+    EXPECT_EQ(client->CurrentState(), CON_CONNECTED);
+}
 
 // The network clock follows the server; a stranger's acknowledgements, however stamped,
 // never move it (its second datagram finds its connection existing).
