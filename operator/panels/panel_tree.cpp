@@ -250,6 +250,14 @@ MainPanel::MainPanel(const PanelContext& ctx, const std::vector<DashEntry>* tabl
     scroll = new Fl_Scroll(0, 0, 0, 500);
     scroll->scrollbar_size(scrollbar_size);
     scroll->type(Fl_Scroll::HORIZONTAL);
+    // The toolkit makes both bars at its default size. Its first drawing leaves their area
+    // out, then drops the vertical bar and shrinks the horizontal one to our size but paints
+    // back only our size: a column at the right and a band at the bottom of the row stay
+    // unpainted (cutting whatever is drawn there) until the whole strip is drawn again. The
+    // vertical bar is never needed here; the horizontal one has our size from the start.
+    scroll->scrollbar.hide();
+    scroll->hscrollbar.resize(scroll->x(), scroll->y() + scroll->h() - scrollbar_size, scroll->w(),
+                              scrollbar_size);
     scroll->clip_children(1);
     scroll->color(FL_BLACK);
     scroll->selection_color(FL_BLACK);

@@ -59,6 +59,8 @@ class SearchEditTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { fl_open_display(); }
     void SetUp() override {
+        // A group another test left current (perhaps deleted since) must not adopt the panel.
+        Fl_Group::current(nullptr);
         // Five subtitles, the fourth marked by the operator below.
         h.doc->set_from_utf8("Alpha\n\nBeta\n\nGamma\n\nDelta beta\n\nOmega\n", "s.txt",
                              ParseOptions{FORMAT_TXT, CANDY_OFF});
