@@ -282,6 +282,8 @@ TEST_F(TreeTest, StripScrollsWhenTheRowDoesNotFit) {
     lumo_test::redraw_now(win);
     EXPECT_EQ(main->dash->w(), 520);
     EXPECT_TRUE(main->scroll->hscrollbar.visible());
+    // end() made the strip's parent the current group: the next test must not build into it.
+    Fl_Group::current(nullptr);
     delete win;
 }
 
