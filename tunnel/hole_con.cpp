@@ -3,11 +3,20 @@
 #include "model/debug_log.h"
 #include "net/out_packet.h"
 
+#include <chrono>
+
 using boost::asio::ip::udp;
 
 HoleCon::HoleCon(std::uint16_t port_, boost::asio::io_context& ioService_, const std::string& path_,
                  const udp::endpoint& peer_)
-    : UdpCon(port_, ioService_), path(path_), peer(peer_) {}
+    : UdpCon(port_, ioService_),
+      strangerLog([] {
+          return std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+      }),
+      path(path_),
+      peer(peer_) {}
 
 HoleCon::~HoleCon() = default;
 
@@ -31,9 +40,11 @@ void HoleCon::receive(const udp::endpoint& from, const std::uint8_t* data, std::
         } else if (from != peer) {
             if (from != lastStranger) {
                 lastStranger = from;
-                debug_log("HoleCon::receive", DBG_TUNNEL,
-                          "Ignoring datagrams from %s: this tunnel serves %s.\n",
-                          endpoint_to_text(from).c_str(), endpoint_to_text(peer).c_str());
+                static const char* const format =
+                    "Ignoring datagrams from %s: this tunnel serves %s.\n";
+                if (strangerLog.Admit("HoleCon::receive", DBG_TUNNEL, format))
+                    debug_log("HoleCon::receive", DBG_TUNNEL, format,
+                              endpoint_to_text(from).c_str(), endpoint_to_text(peer).c_str());
             }
             return;
         }
@@ -56,6 +67,7 @@ std::size_t HoleCon::SendHttp(void* buffer) {
 
 void HoleCon::DoChores() {
     LockGuard guard(this, "HoleCon::DoChores", "HoleCon", this);
+    strangerLog.WriteLeftOut();
     deliver();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/debug_log.h"
 #include "net/lock.h"
 #include "tunnel/packet_ring.h"
 #include "tunnel/udp_con.h"
@@ -51,8 +52,10 @@ private:
     void deliver();
 
     bool peerKnown = false;
-    // The last stranger logged, so that a stream of its datagrams is logged once.
+    // The last stranger logged, so that a stream of its datagrams is logged once; strangers
+    // taking turns are logged a few times a second at most.
     boost::asio::ip::udp::endpoint lastStranger;
+    LogLimiter strangerLog;
 
     std::string path;
     boost::asio::ip::udp::endpoint peer;

@@ -79,6 +79,32 @@ TEST(HoleConLocal, FirstLocalSenderStaysThePeer) {
     EXPECT_TRUE(stranger.got.empty());
 }
 
+TEST(HoleConLocal, StrangersTakingTurnsAreLoggedAFewTimes) {
+    Hole h;
+    Node first(h.io), second(h.io);
+    const std::uint16_t port = h.hole.GetLocalPort();
+    h.node.send(port, "mine");
+    ASSERT_TRUE(run_until(h.io, [&] { return !h.hole.outgoing.Empty(); }));
+    const std::string firstText =
+        "127.0.0.1:" + std::to_string(first.socket.local_endpoint().port());
+    std::string log = captured([&] {
+        for (int i = 0; i < 100; ++i) {
+            first.send(port, "a");
+            second.send(port, "b");
+        }
+        h.node.send(port, "end");
+        ASSERT_TRUE(run_until(h.io, [&] { return h.hole.outgoing.UsedBytes() == 12 + 12; }));
+        run_for(h.io, 10);
+    });
+    size_t lines = 0;
+    for (char c : log) lines += c == '\n';
+    EXPECT_LE(lines, 20u) << log;
+    EXPECT_NE(log.find("(HoleCon::receive) Ignoring datagrams from " + firstText),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(drained(h.hole), rec("mine") + rec("end"));
+}
+
 TEST(HoleConLocal, AnswerRecordsGoToTheNode) {
     Hole h;
     // Before the node has sent anything the peer is 0.0.0.0:0: what comes is lost, quietly.
