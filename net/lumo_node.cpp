@@ -417,6 +417,14 @@ bool LumoNode<Con>::handleOne(const std::uint8_t* data, std::size_t length,
     ConHandle con = conPool.FindByEndpoint(from);
     const bool existed = static_cast<bool>(con);
     if (!con) {
+        // Anyone can send from as many ports as they like, and each new endpoint costs a
+        // connection for its silence time: past the limit new endpoints are only refused.
+        if (conPool.size() >= NODE_CON_LIMIT) {
+            debug_log_limited(
+                &logLimits, label.c_str(), DBG_NET,
+                "Too many con(nection)s: datagrams from new endpoints are refused.\n");
+            return running;
+        }
         con = addCon(from);
         if (!con) {
             debug_log_limited(&logLimits, label.c_str(), DBG_NET,

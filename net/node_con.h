@@ -2,6 +2,7 @@
 // packets by type; the client's connection with its connection variables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,6 +31,8 @@ constexpr std::int32_t DEATH_SILENCE = 3;  // nothing heard for more than 15000 
 constexpr std::int64_t CON_SILENCE_DEATH_MS = 15000;
 constexpr std::int64_t CON_TOUCH_AFTER_MS = 5000;
 constexpr std::int64_t CON_TOUCH_EVERY_MS = 2000;
+// The most connections a node keeps: a datagram from a new endpoint beyond it is refused.
+constexpr std::size_t NODE_CON_LIMIT = 256;
 
 class NodeCon;
 

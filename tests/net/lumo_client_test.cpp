@@ -471,6 +471,7 @@ TEST_F(ClientSim, OnlyTheServerCanSendAFile) {
         ++id;
     }
 }
+
 // What a stranger sends at will is refused in a few log lines: for each kind, the first five
 // of a second with their own text, then one line with the count of the rest once the second
 // is over (on the node's clock, told by its timer).
@@ -526,6 +527,34 @@ TEST_F(ClientSim, AStrangersRefusalsAreLoggedAFewASecond) {
         EXPECT_TRUE(heard.take().empty());
     }
     EXPECT_EQ(client->CurrentState(), CON_CONNECTED);
+}
+
+// Datagrams from ever new endpoints cost a connection each only up to the node's limit; past it
+// they are refused in a few log lines, and the server's connection goes on.
+TEST_F(ClientSim, EndpointsWithoutEndAreRefusedPastTheConnectionLimit) {
+    connect();
+    const std::string log = captured_log([&] {
+        for (int port = 20000; port < 22000; ++port) {
+            UdpPacketTouch touch(1);
+            deliverFrom(loopback(static_cast<unsigned short>(port)), touch);
+        }
+    });
+    EXPECT_EQ(client->ConCount(), NODE_CON_LIMIT);
+    const std::string line = "Too many con(nection)s: datagrams from new endpoints are refused.\n";
+    EXPECT_NE(log.find(line), std::string::npos) << log.substr(0, 2000);
+    std::size_t lines = 0;
+    for (char c : log) lines += c == '\n';
+    EXPECT_LE(lines, 20u) << log.substr(0, 2000);
+    // The strangers' connections die of silence; then new endpoints are taken again.
+    captured_log([&] {
+        for (std::int64_t ms = 0; ms <= CON_SILENCE_DEATH_MS + 1000; ms += 1000) {
+            tick(1000);
+            UdpPacketTouch alive(2);
+            deliver(alive);
+        }
+    });
+    EXPECT_EQ(client->CurrentState(), CON_CONNECTED);
+    EXPECT_LT(client->ConCount(), NODE_CON_LIMIT);
 }
 
 // The network clock follows the server; a stranger's acknowledgements, however stamped,
