@@ -127,8 +127,14 @@ void apply_text_style(const Paint& style, const Fl_Color* palette, const FontFam
     apply_font(style, family);
 }
 
-const char* measure_styled_line(PaintSpan runs, int offset, const char* line, Paint& style,
-                                const FontFamily* family, int& w, int& h, TextStyleWalk* walk) {
+namespace {
+
+// Measures one line; without widths only its height, which is what measuring gives (a segment
+// is as high as its font's lines, an empty one 0) with the same fonts chosen on the way, at no
+// cost per byte.
+const char* measure_line(PaintSpan runs, int offset, const char* line, Paint& style,
+                         const FontFamily* family, bool widths, int& w, int& h,
+                         TextStyleWalk* walk) {
     w = 0;
     h = 0;
     if (!line) return nullptr;
@@ -138,13 +144,38 @@ const char* measure_styled_line(PaintSpan runs, int offset, const char* line, Pa
         // Measuring needs only the font; leaving the drawing colour alone keeps a later drawing of
         // uncoloured segments in the caller's colour.
         apply_font(cursor.style, family);
-        int sw, sh;
-        measure_segment(line + cursor.style.position, cursor.length, sw, sh);
+        int sw = 0, sh = 0;
+        if (widths)
+            measure_segment(line + cursor.style.position, cursor.length, sw, sh);
+        else if (cursor.length > 0)
+            sh = fl_height();
         w = add_width(w, sw);
         h = std::max(h, sh);
     }
     style = cursor.style;
     return end;
+}
+
+}  // namespace
+
+int styled_text_height(const char* text, PaintSpan runs, const FontFamily* family, Paint& style) {
+    int h = 0;
+    if (!text || !*text) return 0;
+    TextStyleWalk walk;
+    const char* p = text;
+    do {
+        int lw, lh;
+        const char* end =
+            measure_line(runs, static_cast<int>(p - text), p, style, family, false, lw, lh, &walk);
+        h += lh;
+        p = *end ? end + 1 : end;
+    } while (*p);
+    return h;
+}
+
+const char* measure_styled_line(PaintSpan runs, int offset, const char* line, Paint& style,
+                                const FontFamily* family, int& w, int& h, TextStyleWalk* walk) {
+    return measure_line(runs, offset, line, style, family, true, w, h, walk);
 }
 
 const char* draw_styled_line(PaintSpan runs, int offset, const char* line, int x, int baseline,
@@ -217,14 +248,17 @@ void styled_text_draw(const char* text, PaintSpan runs, int x, int y, int w, int
                       const Fl_Color* palette, Fl_Color default_color, const FontFamily* family,
                       Paint& style) {
     if (!text) return;
-    int total_w, total_h;
+    // Where the lines go needs heights only, and a line's width only when it is not put at the
+    // left: a long line is measured once and drawn once. The fonts are chosen in the same order
+    // all the same, as a segment without a font of its own keeps the one before.
     Paint copy = style;
-    styled_text_measure(text, runs, family, copy, total_w, total_h);
+    const int total_h = styled_text_height(text, runs, family, copy);
     int first_w, first_h;
     copy = style;
-    measure_styled_line(runs, 0, text, copy, family, first_w, first_h);
+    measure_line(runs, 0, text, copy, family, false, first_w, first_h, nullptr);
     const int off = first_h - fl_descent();
     int top = (align & FL_ALIGN_BOTTOM) ? y + h - total_h : y;
+    const bool widths = (align & FL_ALIGN_RIGHT) || !(align & FL_ALIGN_LEFT);
 
     // Each line is measured, then drawn, at one start: the two share a walk.
     TextStyleWalk walk;
@@ -233,7 +267,7 @@ void styled_text_draw(const char* text, PaintSpan runs, int x, int y, int w, int
         const int offset = static_cast<int>(p - text);
         int lw, lh;
         copy = style;
-        measure_styled_line(runs, offset, p, copy, family, lw, lh, &walk);
+        measure_line(runs, offset, p, copy, family, widths, lw, lh, &walk);
         int lx;
         if (align & FL_ALIGN_RIGHT)
             lx = x + w - lw;

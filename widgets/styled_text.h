@@ -38,6 +38,10 @@ const char* draw_styled_line(PaintSpan runs, int offset, const char* line, int x
 void styled_text_measure(const char* text, PaintSpan runs, const FontFamily* family, Paint& style,
                          int& w, int& h);
 
+// The sum of the line heights alone, as styled_text_measure gives it (with the same fonts chosen
+// on the way), at no cost per byte of a long line.
+int styled_text_height(const char* text, PaintSpan runs, const FontFamily* family, Paint& style);
+
 // Draws the text in the box: lines left, right or centred (FL_ALIGN_LEFT, FL_ALIGN_RIGHT, neither)
 // and from the top, or from the bottom with FL_ALIGN_BOTTOM. Nothing is clipped to the box, but
 // only the stretch of a line that the clip region (and the display's 16-bit coordinates) lets

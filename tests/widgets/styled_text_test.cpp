@@ -169,6 +169,8 @@ TEST_F(StyledText, LinesCarryTheirStyleAndBlankLinesTakeNoRoom) {
         styled_text_measure(c.text, c.runs, &sans, style, w, h);
         EXPECT_EQ(w, c.w) << '"' << c.text << '"';
         EXPECT_EQ(h, c.h) << '"' << c.text << '"';
+        style = defaults(0, PAINT_ALL);
+        EXPECT_EQ(styled_text_height(c.text, c.runs, &sans, style), c.h) << '"' << c.text << '"';
     }
 
     // A bold run in the first line keeps the next lines bold.
@@ -476,6 +478,8 @@ TEST_F(StyledText, LongLinesAreMeasuredInFullAndDrawnWhereTheyShow) {
         // Drawing with a wrong width would put the line elsewhere: stop here.
         ASSERT_EQ(w, c.want_w) << c.name;
         ASSERT_EQ(h, line_h) << c.name;
+        style = defaults(0, PAINT_ALL);
+        EXPECT_EQ(styled_text_height(c.text->c_str(), c.runs, &sans, style), line_h) << c.name;
         int baseline = 0;
         Canvas img = render(W, 60, FL_BLACK, [&] {
             fl_font(FL_HELVETICA, 40);
