@@ -3,6 +3,7 @@
 #include <FL/Fl_Image.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <vector>
 
 #include "operator/panels/sub_list_panel.h"
@@ -46,6 +47,13 @@ void SubListNumberedButton::measure_text(int& w, int& h) {
     styled_text_measure(measured_text(subtitle), subtitle.paints(), family, style, w, h);
 }
 
+int SubListNumberedButton::text_height() {
+    const FontFamily* family = owner ? &owner->font_family(labelfont()) : nullptr;
+    fl_font(labelfont(), labelsize());
+    Paint style = defaults_paint(labelcolor());
+    return styled_text_height(measured_text(subtitle), subtitle.paints(), family, style);
+}
+
 bool SubListNumberedButton::preferred_size(int& w, int& h) {
     int tw, th;
     measure_text(tw, th);
@@ -56,8 +64,9 @@ bool SubListNumberedButton::preferred_size(int& w, int& h) {
 
 void SubListNumberedButton::draw() {
     if (!owner) return;
-    int tw, th;
-    measure_text(tw, th);
+    // Drawing needs the text's height alone: the text is put at the left of its box, and a
+    // subtitle of one long line would otherwise be measured in full on every redraw.
+    const int th = text_height();
     const bool comment = subtitle.is_comment();
     const RowColumns col = row_columns(owner->timed(), owner->number_width, owner->start_width,
                                        owner->duration_width, owner->star_width());
@@ -78,6 +87,7 @@ void SubListNumberedButton::draw() {
     }
     const FontFamily* family = &owner->font_family(labelfont());
     Paint style = defaults_paint(labelcolor());
+    const int tw = std::max(0, w() - col.text);  // the row's room; left-aligned, it moves nothing
     if (comment) {
         // The whole line in the comment colour, whatever its runs say.
         Paint one = defaults_paint(SubListPanel::COMMENT_COLOR);

@@ -24,4 +24,6 @@ protected:
 private:
     // Selects the label font and measures the display text: its width and height.
     void measure_text(int& w, int& h);
+    // The same, for the height alone.
+    int text_height();
 };

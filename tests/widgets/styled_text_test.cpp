@@ -169,6 +169,8 @@ TEST_F(StyledText, LinesCarryTheirStyleAndBlankLinesTakeNoRoom) {
         styled_text_measure(c.text, c.runs, &sans, style, w, h);
         EXPECT_EQ(w, c.w) << '"' << c.text << '"';
         EXPECT_EQ(h, c.h) << '"' << c.text << '"';
+        style = defaults(0, PAINT_ALL);
+        EXPECT_EQ(styled_text_height(c.text, c.runs, &sans, style), c.h) << '"' << c.text << '"';
     }
 
     // A bold run in the first line keeps the next lines bold.
@@ -405,6 +407,104 @@ TEST_F(StyledText, DrawAlignsLinesInTheBox) {
     ASSERT_FALSE(r1.empty());
     ASSERT_EQ(r2.size(), 2 * r1.size());
     EXPECT_EQ(r2[r1.size()] - r1.front(), total_h / 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A line far longer than any window, as one subtitle may hold: the width of every piece counts
+// (a measure that wraps around at 16 bits puts the line in the wrong place), and drawing must
+// only send what the display server takes.
+TEST_F(StyledText, LongLinesAreMeasuredInFullAndDrawnWhereTheyShow) {
+    const FontFamily sans = get_font_family(FL_HELVETICA);
+    const int a_w = piece_size("a", FL_HELVETICA).first;
+    const int e_w = piece_size("\xC3\xA9", FL_HELVETICA).first;  // "é", two bytes
+    const int h_w = piece_size("H", FL_HELVETICA).first;
+    const int line_h = piece_size("a", FL_HELVETICA).second;
+    const int n = 300000;
+    ASSERT_GT(a_w, 0);
+    const std::string as(n, 'a');
+    std::string es;
+    for (int i = 0; i < n / 2; ++i) es += "\xC3\xA9";
+    const std::string mid = std::string(n / 2, 'a') + "H" + std::string(n / 2, 'a');
+    const std::string tail = as + "H";
+    const unsigned red = toolkit_rgb(FL_RED), green = toolkit_rgb(FL_GREEN);
+    constexpr int W = 400, BOX_X = 0;
+    struct Case {
+        const char* name;
+        const std::string* text;
+        std::vector<Paint> runs;
+        Fl_Align align;
+        int want_w;
+        // Where red ink must be, [x0, x1); none elsewhere. x0 = x1: no red at all.
+        int red_x0, red_x1;
+        bool underlined;  // an underline below the baseline across the whole box
+    };
+    const int mid_x = (W - (n * a_w + h_w)) / 2 + n / 2 * a_w;
+    const Case cases[] = {
+        {"left", &as, {}, FL_ALIGN_LEFT, n * a_w, 0, 0, false},
+        {"two_byte_characters", &es, {}, FL_ALIGN_LEFT, n / 2 * e_w, 0, 0, false},
+        {"right_end_in_red",
+         &tail,
+         {run(n, 0, PAINT_COLOR, 0)},
+         FL_ALIGN_RIGHT,
+         n * a_w + h_w,
+         W - h_w,
+         W,
+         false},
+        {"centred_middle_in_red",
+         &mid,
+         {run(n / 2, 0, PAINT_COLOR, 0), run(n / 2 + 1, 0, PAINT_COLOR, 1)},
+         FL_ALIGN_CENTER,
+         n * a_w + h_w,
+         mid_x,
+         mid_x + h_w,
+         false},
+        {"underlined",
+         &as,
+         {run(0, PAINT_UNDERLINE, PAINT_UNDERLINE)},
+         FL_ALIGN_LEFT,
+         n * a_w,
+         0,
+         0,
+         true},
+    };
+    for (const Case& c : cases) {
+        fl_font(FL_HELVETICA, 40);
+        Paint style = defaults(0, PAINT_ALL);
+        int w = -1, h = -1;
+        styled_text_measure(c.text->c_str(), c.runs, &sans, style, w, h);
+        // Drawing with a wrong width would put the line elsewhere: stop here.
+        ASSERT_EQ(w, c.want_w) << c.name;
+        ASSERT_EQ(h, line_h) << c.name;
+        style = defaults(0, PAINT_ALL);
+        EXPECT_EQ(styled_text_height(c.text->c_str(), c.runs, &sans, style), line_h) << c.name;
+        int baseline = 0;
+        Canvas img = render(W, 60, FL_BLACK, [&] {
+            fl_font(FL_HELVETICA, 40);
+            baseline = line_h - fl_descent();
+            fl_color(FL_GREEN);
+            Paint s = defaults(0, 0);
+            styled_text_draw(c.text->c_str(), c.runs, BOX_X, 0, W, 60, c.align, palette, FL_WHITE,
+                             &sans, s);
+        });
+        img.save(std::string("styled_text_long_") + c.name);
+        // The line reaches across the whole box: ink at both ends and in the middle (green: the
+        // caller's colour and palette slot 1).
+        for (int x0 : {0, W / 2 - 40, W - 40})
+            EXPECT_GT(img.count(green, x0, 0, x0 + 40, 60), 20) << c.name << " at " << x0;
+        if (c.red_x0 < c.red_x1) {
+            EXPECT_GT(img.count(red, c.red_x0, 0, c.red_x1, 60), 20) << c.name;
+            EXPECT_EQ(img.count(red), img.count(red, c.red_x0 - 1, 0, c.red_x1 + 1, 60)) << c.name;
+        } else {
+            EXPECT_EQ(img.count(red), 0) << c.name;
+        }
+        if (c.underlined) {
+            // "a" has no descender: the full-width rows below the baseline are the line.
+            EXPECT_FALSE(rows_with(img, green, baseline + 1, 0, W, W).empty()) << c.name;
+        }
+    }
 }
 
 }  // namespace
