@@ -68,6 +68,8 @@ void SubListNumberedButton::draw() {
     // subtitle of one long line would otherwise be measured in full on every redraw.
     const int th = text_height();
     const bool comment = subtitle.is_comment();
+    // A line wider than the row stops at the row's edge, not over the scrollbar beside it.
+    fl_push_clip(x(), y(), w(), h());
     const RowColumns col = row_columns(owner->timed(), owner->number_width, owner->start_width,
                                        owner->duration_width, owner->star_width());
     // Measuring may leave a bold or italic variant selected: the columns use the plain font.
@@ -101,4 +103,5 @@ void SubListNumberedButton::draw() {
         styled_text_draw(subtitle.display_text().c_str(), subtitle.paints(), x() + col.text, y(),
                          tw, th, FL_ALIGN_LEFT, palette, labelcolor(), family, style);
     }
+    fl_pop_clip();
 }

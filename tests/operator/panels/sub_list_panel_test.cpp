@@ -473,6 +473,24 @@ TEST_F(ListViewTest, AnUntimedListHasNoTimeColumns) {
     EXPECT_EQ(shot.count(FL_GREEN, 0, y3, 590, y3 + view->rows[3]->h()), 0);
 }
 
+// A line far wider than the view is drawn up to its row's right edge and no further: the
+// scrollbar's strip beside it stays free of text.
+TEST_F(ListViewTest, AWideLineStopsAtItsRowsEdge) {
+    SubList l = numbered_list(3);
+    std::string wide;
+    for (int i = 0; i < 200; ++i) wide += "MMMM ";
+    l.at(1)->open().source_text = l.at(1)->open().display_text = wide;
+    open(600, 300);
+    show_list(&l);
+    ASSERT_EQ(view->rows_shown, 3);
+    const Shot shot(win);
+    shot.save("list_view_wide_line");
+    SubListNumberedButton* row = view->rows[1];
+    const int y0 = row->y(), y1 = row->y() + row->h();
+    EXPECT_GT(shot.count(FL_GREEN, row->x() + row->w() - 40, y0, row->x() + row->w(), y1), 20);
+    EXPECT_EQ(shot.count(FL_GREEN, row->x() + row->w(), y0, 600, y1), 0);
+}
+
 TEST_F(ListViewTest, NoNegativeSizesInATinyPanel) {
     open(400, 300);
     SubList l = numbered_list(5);
