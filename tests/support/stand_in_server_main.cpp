@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "net/auto_packet.h"
 #include "support/stand_in_server.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
         const auto perms = static_cast<std::uint32_t>(std::strtoul(a.c_str() + p2 + 1, nullptr, 0));
         accounts.push_back({a.substr(0, p1), a.substr(p1 + 1, p2 - p1 - 1), perms});
     }
+    RegisterAutoPackets();  // as the program's entry does
     StandInServer server(accounts);
     std::printf("%u\n", static_cast<unsigned>(server.port()));
     std::fflush(stdout);
