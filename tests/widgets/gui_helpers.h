@@ -10,7 +10,9 @@
 #include <FL/x.H>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 
 namespace lumo_test {
 
@@ -92,6 +94,16 @@ inline int key(Fl_Window* win, int keysym) {
     Fl::e_length = 0;
     Fl::e_state = 0;
     return Fl::handle(FL_KEYBOARD, win);
+}
+
+// Runs the event loop until done holds or ms have passed; false when time ran out.
+inline bool loop_until(const std::function<bool()>& done, int ms = 8000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        Fl::wait(0.01);
+    }
+    return true;
 }
 
 }  // namespace lumo_test

@@ -352,14 +352,7 @@ struct Operator {
     NetPanel* panel = nullptr;
 };
 
-bool loop_until(const std::function<bool()>& done, int ms = 8000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        Fl::wait(0.01);
-    }
-    return true;
-}
+using lumo_test::loop_until;
 
 class NetPanelOnline : public ::testing::Test {
 protected:

@@ -16,6 +16,7 @@
 #include "operator/control/heart.h"
 #include "operator/panels/control_panel.h"
 #include "operator/panels/panel_context.h"
+#include "operator/panels/panel_tree.h"
 #include "operator/settings/locale_name.h"
 #include "operator/windows/heart_commands.h"
 #include "tests/operator/temp_home.h"
@@ -91,6 +92,15 @@ inline void type_into(Fl_Widget* input, const char* text) {
     Fl::handle(FL_KEYBOARD, input->window());
     Fl::e_text = const_cast<char*>("");
     Fl::e_length = 0;
+}
+
+// The root panel of the main window that the user-interface loop shows now, or null.
+inline TotalPanel* shown_root() {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        for (int i = 0; i < w->children(); ++i)
+            if (auto* root = dynamic_cast<TotalPanel*>(w->child(i)); root && w->shown())
+                return root;
+    return nullptr;
 }
 
 }  // namespace panel_test

@@ -252,14 +252,9 @@ TEST(FontTitle, ColourAndFontPanelsChangeTheTitleOnScreenAndInTheSettings) {
     EXPECT_EQ(next.prefs->title_font_size, title_size);
 }
 
-TEST(FontTitle, WhileTheBillboardIsOpenTheFontPanelChangesItsTitle) {
-    fl_open_display();
-    Fl::lock();  // the program holds the toolkit lock, which also sets up Fl::awake
-    TempHome home;
-    FakeLocaleName locale("C");
-    Heart h(&locale);
-    Skin skin{SkinSettings{}};
-    Prefs& p = *h.prefs;
+// The main window at the top of the screen, the billboard on the same screen below it, and no
+// blank between subtitles.
+void place_beside_billboard(Prefs& p) {
     p.with_spaces = 0;
     p.fullscreen = 0;
     p.main_window_x = 0;
@@ -271,6 +266,17 @@ TEST(FontTitle, WhileTheBillboardIsOpenTheFontPanelChangesItsTitle) {
     p.bb_window_y = 620;
     p.bb_window_width = 600;
     p.bb_window_height = 300;
+}
+
+TEST(FontTitle, WhileTheBillboardIsOpenTheFontPanelChangesItsTitle) {
+    fl_open_display();
+    Fl::lock();  // the program holds the toolkit lock, which also sets up Fl::awake
+    TempHome home;
+    FakeLocaleName locale("C");
+    Heart h(&locale);
+    Skin skin{SkinSettings{}};
+    Prefs& p = *h.prefs;
+    place_beside_billboard(p);
     p.bb_title_border_size = 0;
     h.doc->set_from_utf8("Hello there\n", "b.txt", ParseOptions{FORMAT_TXT, CANDY_OFF});
     BillboardWindows billboard(h, &skin);
@@ -397,17 +403,7 @@ TEST(FontTitle, WhileTheBillboardIsOpenAFontChosenInTheListDrawsItsTitle) {
         Heart h(&locale);
         Skin skin{SkinSettings{}};
         Prefs& p = *h.prefs;
-        p.with_spaces = 0;
-        p.fullscreen = 0;
-        p.main_window_x = 0;
-        p.main_window_y = 0;
-        p.main_window_width = 1280;
-        p.main_window_height = 600;
-        p.bb_screen_num = 0;
-        p.bb_window_x = 100;
-        p.bb_window_y = 620;
-        p.bb_window_width = 600;
-        p.bb_window_height = 300;
+        place_beside_billboard(p);
         // The second subtitle is bold all through.
         const std::string srt = std::string("1\n00:00:01,000 --> 00:00:02,000\n") + text +
                                 "\n\n2\n00:00:03,000 --> 00:00:04,000\n<b>" + text + "</b>\n";

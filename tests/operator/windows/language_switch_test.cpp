@@ -104,13 +104,7 @@ struct SwitchRun {
     bool czech = false, key_pressed = false;
 };
 
-TotalPanel* shown_root() {
-    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-        for (int i = 0; i < w->children(); ++i)
-            if (auto* root = dynamic_cast<TotalPanel*>(w->child(i)); root && w->shown())
-                return root;
-    return nullptr;
-}
+using panel_test::shown_root;
 
 BBWindow* shown_billboard() {
     for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
@@ -118,10 +112,14 @@ BBWindow* shown_billboard() {
     return nullptr;
 }
 
+// Mapped, and its first expose handled: the toolkit draws a window only once that came, so
+// pixels read before it would be black whatever the window shows.
 bool viewable(Fl_Window* w) {
     XSync(fl_display, False);
     XWindowAttributes a;
-    return XGetWindowAttributes(fl_display, fl_xid(w), &a) && a.map_state == IsViewable;
+    if (!XGetWindowAttributes(fl_display, fl_xid(w), &a) || a.map_state != IsViewable) return false;
+    w->wait_for_expose();  // at once when it came already
+    return true;
 }
 
 std::string label_of(const TitlePanel* t) {

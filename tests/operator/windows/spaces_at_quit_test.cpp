@@ -29,13 +29,7 @@ bool give_up(LoopRun* run, const char* what) {
     return panel_test::waited_too_long(run->ticks, 200, what);
 }
 
-TotalPanel* shown_root() {
-    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-        for (int i = 0; i < w->children(); ++i)
-            if (auto* root = dynamic_cast<TotalPanel*>(w->child(i)); root && w->shown())
-                return root;
-    return nullptr;
-}
+using panel_test::shown_root;
 
 // Presses "Quit", the question's first answer, once the question is open inside the window.
 void answer_quit(void* data) {

@@ -103,15 +103,7 @@ struct Venue {
     NetPanel* panel = nullptr;
 };
 
-// Runs the event loop until done holds or ms have passed.
-bool loop_until(const std::function<bool()>& done, int ms = 8000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        Fl::wait(0.01);
-    }
-    return true;
-}
+using lumo_test::loop_until;
 
 class TwoVenues : public ::testing::Test {
 protected:
