@@ -2,7 +2,10 @@
 // billboard show the part of the line that fits, the keys work and it keeps running.
 #include "tests/operator/windows/own_display.h"
 
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "tests/operator/temp_home.h"
@@ -22,6 +25,16 @@ int inked(OwnDisplay& d, int x, int y, int w, int h) {
         for (int i = 0; i < w; ++i) n += (XGetPixel(img, i, j) & 0xFFFFFF) != 0;
     XDestroyImage(img);
     return n;
+}
+
+// The program draws in its own time (slowly in a sanitizer build): what a person would see is
+// waited for, ten seconds at most.
+bool soon(const std::function<bool()>& seen) {
+    for (int i = 0; i < 200; ++i) {
+        if (seen()) return true;
+        usleep(50000);
+    }
+    return seen();
 }
 
 std::string repeated(const std::string& piece, int times) {
@@ -76,8 +89,8 @@ TEST(LongLine, TheWindowOpensShowsTheLineAndKeepsWorking) {
             d.xdotool("key Right");
             d.xdotool("windowraise " + std::to_string(bb.id));
             // The line is centred and wider than the window: it reaches both edges.
-            EXPECT_GT(bb_side(0), 100);
-            EXPECT_GT(bb_side(bb.w - 60), 100);
+            EXPECT_TRUE(soon([&] { return bb_side(0) > 100; }));
+            EXPECT_TRUE(soon([&] { return bb_side(bb.w - 60) > 100; }));
             EXPECT_EQ(d.wait_exit(0.5), -1) << "still running";
             continue;
         }
@@ -87,20 +100,22 @@ TEST(LongLine, TheWindowOpensShowsTheLineAndKeepsWorking) {
         auto list_right = [&] { return inked(d, m.x + 400, m.y + 195, 380, 270); };
         auto top_row_right = [&] { return inked(d, m.x + 400, m.y + 195, 380, 35); };
         EXPECT_EQ(title_side(0) + title_side(700), 0) << "nothing shown yet";
-        EXPECT_GT(list_right(), 100) << "the long rows reach the right of the list";
+        EXPECT_TRUE(soon([&] { return list_right() > 100; }))
+            << "the long rows reach the right of the list";
         d.xdotool("mousemove " + std::to_string(m.x + 400) + " " + std::to_string(m.y + 100));
         d.xdotool("key Right");  // the first subtitle (the header shows nothing)
         d.xdotool("key Right");  // the long line
-        EXPECT_GT(title_side(0), 100) << "the long line reaches the title's left edge";
-        EXPECT_GT(title_side(700), 100) << "and its right edge";
+        EXPECT_TRUE(soon([&] { return title_side(0) > 100; }))
+            << "the long line reaches the title's left edge";
+        EXPECT_TRUE(soon([&] { return title_side(700) > 100; })) << "and its right edge";
         d.xdotool("key Down");  // hides it
-        EXPECT_EQ(title_side(0) + title_side(700), 0);
-        EXPECT_EQ(top_row_right(), 0) << "\"short\" in the top row";
+        EXPECT_TRUE(soon([&] { return title_side(0) + title_side(700) == 0; }));
+        EXPECT_TRUE(soon([&] { return top_row_right() == 0; })) << "\"short\" in the top row";
         d.xdotool("key Down");  // browses past it: the long line is the top row again
-        EXPECT_GT(top_row_right(), 100);
+        EXPECT_TRUE(soon([&] { return top_row_right() > 100; }));
         d.xdotool("key Right");
-        EXPECT_GT(title_side(0), 100);
-        EXPECT_GT(title_side(700), 100);
+        EXPECT_TRUE(soon([&] { return title_side(0) > 100; }));
+        EXPECT_TRUE(soon([&] { return title_side(700) > 100; }));
         EXPECT_EQ(d.wait_exit(0.5), -1) << "still running";
     }
 }
