@@ -1,5 +1,15 @@
 #include "net/con_var.h"
 
+void log_packet_without_user(ConVarConnection* con, const char* label, UdpPacket& packet) {
+    static const char* const format =
+        "This packet cannot come from a connection (%s) without a user! %s\n";
+    LogLimiter* limits = con ? con->LogLimits() : nullptr;
+    if (limits && !limits->Admit(label, DBG_NET, format)) return;
+    std::string conText;
+    if (con) con->ToString(conText, ",", true);
+    debug_log(label, DBG_NET, format, conText.c_str(), PacketToString(packet, ",").c_str());
+}
+
 std::int32_t ConVar::JustReceived(UdpPacket&) {
     debug_log("ConVar::JustReceived", DBG_ODD, "UNIMPLEMENTED!\n");
     return 0;

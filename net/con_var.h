@@ -36,6 +36,11 @@ protected:
     ~ConVarConnection() = default;
 };
 
+// Logs a packet refused because its connection (may be null) has no logged-in user. Anyone can
+// send these at will: the line goes through the connection's limit, and its texts are built
+// only when it is written.
+void log_packet_without_user(ConVarConnection* con, const char* label, UdpPacket& packet);
+
 class ConVar {
 public:
     explicit ConVar(ConVarConnection* connection) : con(connection) {}
@@ -101,17 +106,8 @@ public:
     std::int32_t Receive(UdpPacket& packet) {
         const NodeUser* user = con ? con->LoggedInUser() : nullptr;
         if (!user && (flags & CONVAR_NEEDS_USER)) {
-            // Anyone can send these at will: held to a few lines, built only when written.
             static const std::string label = Label("Receive");
-            static const char* const format =
-                "This packet cannot come from a connection (%s) without a user! %s\n";
-            LogLimiter* limits = con ? con->LogLimits() : nullptr;
-            if (!limits || limits->Admit(label.c_str(), DBG_NET, format)) {
-                std::string conText;
-                if (con) con->ToString(conText, ",", true);
-                debug_log(label.c_str(), DBG_NET, format, conText.c_str(),
-                          PacketToString(packet, ",").c_str());
-            }
+            log_packet_without_user(con, label.c_str(), packet);
             return QUEUE_IGNORED;
         }
         const std::int32_t result = ReceiveInQueue(packet);

@@ -170,13 +170,7 @@ void ClientCon::OnPlay(UdpPacketPlay& packet) {
 // logged-in user (a stranger's) can never start, feed or finish a file.
 bool ClientCon::fileSenderKnown(UdpPacket& packet, const char* label) {
     if (user) return true;
-    static const char* const format =
-        "This packet cannot come from a connection (%s) without a user! %s\n";
-    LogLimiter* limits = LogLimits();
-    if (limits && !limits->Admit(label, DBG_NET, format)) return false;
-    std::string conText;
-    ToString(conText, ",", true);
-    debug_log(label, DBG_NET, format, conText.c_str(), PacketToString(packet, ",").c_str());
+    log_packet_without_user(this, label, packet);
     return false;
 }
 

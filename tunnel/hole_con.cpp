@@ -40,11 +40,9 @@ void HoleCon::receive(const udp::endpoint& from, const std::uint8_t* data, std::
         } else if (from != peer) {
             if (from != lastStranger) {
                 lastStranger = from;
-                static const char* const format =
-                    "Ignoring datagrams from %s: this tunnel serves %s.\n";
-                if (strangerLog.Admit("HoleCon::receive", DBG_TUNNEL, format))
-                    debug_log("HoleCon::receive", DBG_TUNNEL, format,
-                              endpoint_to_text(from).c_str(), endpoint_to_text(peer).c_str());
+                debug_log_limited(&strangerLog, "HoleCon::receive", DBG_TUNNEL,
+                                  "Ignoring datagrams from %s: this tunnel serves %s.\n",
+                                  endpoint_to_text(from).c_str(), endpoint_to_text(peer).c_str());
             }
             return;
         }

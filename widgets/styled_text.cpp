@@ -158,21 +158,6 @@ const char* measure_line(PaintSpan runs, int offset, const char* line, Paint& st
 
 }  // namespace
 
-int styled_text_height(const char* text, PaintSpan runs, const FontFamily* family, Paint& style) {
-    int h = 0;
-    if (!text || !*text) return 0;
-    TextStyleWalk walk;
-    const char* p = text;
-    do {
-        int lw, lh;
-        const char* end =
-            measure_line(runs, static_cast<int>(p - text), p, style, family, false, lw, lh, &walk);
-        h += lh;
-        p = *end ? end + 1 : end;
-    } while (*p);
-    return h;
-}
-
 const char* measure_styled_line(PaintSpan runs, int offset, const char* line, Paint& style,
                                 const FontFamily* family, int& w, int& h, TextStyleWalk* walk) {
     return measure_line(runs, offset, line, style, family, true, w, h, walk);
@@ -227,8 +212,11 @@ const char* draw_styled_line(PaintSpan runs, int offset, const char* line, int x
     return end;
 }
 
-void styled_text_measure(const char* text, PaintSpan runs, const FontFamily* family, Paint& style,
-                         int& w, int& h) {
+namespace {
+
+// The widest line (0 without widths) and the sum of the line heights.
+void measure_text(const char* text, PaintSpan runs, const FontFamily* family, Paint& style,
+                  bool widths, int& w, int& h) {
     w = 0;
     h = 0;
     if (!text || !*text) return;
@@ -237,11 +225,24 @@ void styled_text_measure(const char* text, PaintSpan runs, const FontFamily* fam
     do {
         int lw, lh;
         const char* end =
-            measure_styled_line(runs, static_cast<int>(p - text), p, style, family, lw, lh, &walk);
+            measure_line(runs, static_cast<int>(p - text), p, style, family, widths, lw, lh, &walk);
         w = std::max(w, lw);
         h += lh;
         p = *end ? end + 1 : end;
     } while (*p);
+}
+
+}  // namespace
+
+void styled_text_measure(const char* text, PaintSpan runs, const FontFamily* family, Paint& style,
+                         int& w, int& h) {
+    measure_text(text, runs, family, style, true, w, h);
+}
+
+int styled_text_height(const char* text, PaintSpan runs, const FontFamily* family, Paint& style) {
+    int w, h;
+    measure_text(text, runs, family, style, false, w, h);
+    return h;
 }
 
 void styled_text_draw(const char* text, PaintSpan runs, int x, int y, int w, int h, Fl_Align align,

@@ -46,8 +46,11 @@ public:
         : WidgetBrain(w), labels(std::move(texts)) {}
     bool preferred_size(int& w, int& h) override {
         if (!widget) return false;
+        // The plain brain's room around the label now carried, around the widest of them all.
         int lw = 0, lh = 0;
         widget->measure_label(lw, lh);
+        if (!WidgetBrain::preferred_size(w, h)) return false;
+        const int pad_w = w - lw, pad_h = h - lh;
         for (const char* text : labels) {
             const Fl_Label l{text,
                              nullptr,
@@ -59,11 +62,9 @@ public:
                              static_cast<uchar>(widget->labeltype())};
             int tw = 0, th = 0;
             l.measure(tw, th);
-            lw = std::max(lw, tw);
-            lh = std::max(lh, th);
+            w = std::max(w, tw + pad_w);
+            h = std::max(h, th + pad_h);
         }
-        w = lw + box_border_w(widget->box()) + 20;
-        h = lh + box_border_h(widget->box()) + 6;
         return true;
     }
     std::vector<const char*> labels;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
 #include <cstdio>
@@ -55,6 +56,17 @@ inline unsigned toolkit_rgb(Fl_Color c) {
     unsigned char r, g, b;
     Fl::get_color(c, r, g, b);
     return (unsigned(r) << 16) | (unsigned(g) << 8) | b;
+}
+
+// The rectangle x, y, w, h of the window as it is on the screen.
+inline Canvas read_window(Fl_Window* win, int x, int y, int w, int h) {
+    Canvas c;
+    c.w = w;
+    c.h = h;
+    c.rgb.assign(static_cast<size_t>(w * h * 3), 0);
+    win->make_current();
+    fl_read_image(c.rgb.data(), x, y, w, h);
+    return c;
 }
 
 // Opens the connection to the display (Xvfb under the tests).

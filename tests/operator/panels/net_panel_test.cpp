@@ -33,6 +33,7 @@
 #include "operator/windows/main_window.h"
 #include "support/stand_in_server.h"
 #include "tests/operator/temp_home.h"
+#include "tests/operator/venue.h"
 #include "widgets/skin.h"
 
 namespace {
@@ -319,39 +320,6 @@ TEST_F(NetPanelTest, EveryStatesLabelLiesInsideItsButtonInBothLanguages) {
     }
 }
 
-// A controller with the program's own main window and network panel, or (window false) a
-// controller alone, connecting through the stand-in server.
-struct Operator {
-    explicit Operator(bool window) {
-        h.write_settings_at_exit = false;
-        h.prefs->with_spaces = 0;
-        h.prefs->net_panel_visible = 1;
-        const std::string path = std::string(LUMO_FIXTURES) + "/net/show.txt";
-        EXPECT_GT(h.doc->load_file(path.c_str(), ParseOptions{FORMAT_GUESS, CANDY_OFF}), 0);
-        h.on_document_changed();
-        if (!window) return;
-        Fl_Group::current(nullptr);
-        main = std::make_unique<MainWindow>(h, &skin);
-        main->window->resize(0, 0, 1270, 600);  // the whole row on screen
-        lumo_test::show_and_draw(main->window);
-        panel = dynamic_cast<NetPanel*>(main->root->main->dash->panel(DashSlot::NET));
-    }
-    ~Operator() {
-        h.net_link->disconnect(true);
-        main.reset();
-    }
-    NetHeart& net() { return h.net_link->net(); }
-    std::string title() const {
-        const char* l = main->root->title->button->label();
-        return l ? l : "";
-    }
-    FakeLocaleName locale{"C"};
-    Heart h{&locale};
-    Skin skin{SkinSettings{}};
-    std::unique_ptr<MainWindow> main;
-    NetPanel* panel = nullptr;
-};
-
 using lumo_test::loop_until;
 
 class NetPanelOnline : public ::testing::Test {
@@ -380,14 +348,12 @@ TEST_F(NetPanelOnline, PanicIsOfferedToADriverAndItsClickShowsAndSendsTheLastRec
         StandInServer server(
             {{"desk", "p", c.perms}, {"driver", "d", 0xF}, {"follower", "f", 0x8}});
         const std::string address = "127.0.0.1:" + std::to_string(server.port());
-        Operator desk(true), driver(false), follower(false);
+        // The whole row on screen; the other two without windows.
+        Venue desk("Hall", "show.txt", 0, 1270), driver("Stage", "show.txt", 0, 0),
+            follower("Foyer", "show.txt", 0, 0);
         ASSERT_NE(desk.panel, nullptr) << what;
         NetPanel* p = desk.panel;
-        p->server->input->value(address.c_str());
-        p->login->input->value("desk");
-        p->password->input->value("p");
-        p->venue->input->value("Hall");
-        p->connect_button->do_callback();
+        desk.connect(address, "desk", "p");
         driver.h.net_link->connect(address, "driver", "d", "Stage");
         follower.h.net_link->connect(address, "follower", "f", "Foyer");
         ASSERT_TRUE(loop_until([&] {

@@ -36,12 +36,7 @@ using panel_test::click_on;
 Canvas shot(Fl_Window* win, Fl_Widget* t, const char* name) {
     lumo_test::redraw_now(win);
     Fl::flush();
-    Canvas c;
-    c.w = t->w();
-    c.h = t->h();
-    c.rgb.assign(static_cast<size_t>(c.w * c.h * 3), 0);
-    win->make_current();
-    fl_read_image(c.rgb.data(), t->x(), t->y(), c.w, c.h);
+    Canvas c = read_window(win, t->x(), t->y(), t->w(), t->h());
     c.save(name);
     return c;
 }
@@ -252,6 +247,17 @@ TEST(FontTitle, ColourAndFontPanelsChangeTheTitleOnScreenAndInTheSettings) {
     EXPECT_EQ(next.prefs->title_font_size, title_size);
 }
 
+// "Projector" checked: the billboard window, shown and drawn, or null when it did not come.
+BBWindow* open_billboard(Heart& h, BillboardWindows& billboard) {
+    h.projector_checked(true);
+    // The window comes after the current event.
+    for (int i = 0; i < 100 && !billboard.exists(); ++i) Fl::wait(0.02);
+    if (!billboard.exists()) return nullptr;
+    BBWindow* bb = billboard.window();
+    lumo_test::show_and_draw(bb);
+    return bb;
+}
+
 // The main window at the top of the screen, the billboard on the same screen below it, and no
 // blank between subtitles.
 void place_beside_billboard(Prefs& p) {
@@ -284,12 +290,8 @@ TEST(FontTitle, WhileTheBillboardIsOpenTheFontPanelChangesItsTitle) {
         MainWindow m(h, &skin);
         lumo_test::show_and_draw(m.window);
         h.show_next();
-        h.projector_checked(true);
-        // The window comes after the current event.
-        for (int i = 0; i < 100 && !billboard.exists(); ++i) Fl::wait(0.02);
-        ASSERT_TRUE(billboard.exists());
-        BBWindow* bb = billboard.window();
-        lumo_test::show_and_draw(bb);
+        BBWindow* bb = open_billboard(h, billboard);
+        ASSERT_NE(bb, nullptr);
         DashPanel* dash = m.root->main->dash;
         FontPanel* font = dash->font_panel();
         ASSERT_NE(font, nullptr);
@@ -412,11 +414,8 @@ TEST(FontTitle, WhileTheBillboardIsOpenAFontChosenInTheListDrawsItsTitle) {
         MainWindow m(h, &skin);
         lumo_test::show_and_draw(m.window);
         h.show_next();
-        h.projector_checked(true);
-        for (int i = 0; i < 100 && !billboard.exists(); ++i) Fl::wait(0.02);
-        ASSERT_TRUE(billboard.exists());
-        BBWindow* bb = billboard.window();
-        lumo_test::show_and_draw(bb);
+        BBWindow* bb = open_billboard(h, billboard);
+        ASSERT_NE(bb, nullptr);
         FontPanel* font = m.root->main->dash->font_panel();
         ASSERT_EQ(font->target, m.root->main->dash->detached_cfg);
         click_on(panel_of<FilePanel>(m, DashSlot::FILES)->text_settings);

@@ -131,12 +131,7 @@ std::string label_of(const TitlePanel* t) {
 int ink(Fl_Window* win, TitlePanel* t, Fl_Color colour, const std::string& picture) {
     lumo_test::redraw_now(win);
     XSync(fl_display, False);
-    Canvas c;
-    c.w = t->w();
-    c.h = t->h();
-    c.rgb.assign(static_cast<size_t>(c.w * c.h * 3), 0);
-    win->make_current();
-    fl_read_image(c.rgb.data(), t->x(), t->y(), c.w, c.h);
+    Canvas c = read_window(win, t->x(), t->y(), t->w(), t->h());
     c.save(picture);
     return c.count(toolkit_rgb(colour));
 }

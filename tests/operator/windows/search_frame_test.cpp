@@ -44,17 +44,6 @@ void settle() {
     Fl::flush();
 }
 
-// The rectangle x, y, w, h of the window as it is on the screen.
-Canvas read_window(Fl_Window* win, int x, int y, int w, int h) {
-    Canvas c;
-    c.w = w;
-    c.h = h;
-    c.rgb.assign(static_cast<size_t>(w * h * 3), 0);
-    win->make_current();
-    fl_read_image(c.rgb.data(), x, y, w, h);
-    return c;
-}
-
 // The colour round w: that of the nearest group above it that draws a box.
 Fl_Color ground_of(Fl_Widget* w) {
     for (Fl_Widget* p = w->parent(); p; p = p->parent())
