@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/subtitle_doc.h"
+#include "net/auto_packet.h"
 #include "net/net_heart.h"
 #include "operator/control/heart.h"
 #include "operator/control/net_link.h"
@@ -22,6 +23,7 @@
 #include "operator/settings/locale_name.h"
 #include "operator/settings/prefs.h"
 #include "operator/windows/main_window.h"
+#include "tests/operator/temp_home.h"
 #include "widgets/skin.h"
 
 struct Venue {
@@ -90,4 +92,22 @@ struct Venue {
     Skin skin{SkinSettings{}};
     std::unique_ptr<MainWindow> main;
     NetPanel* panel = nullptr;
+};
+
+// Tests of venues on the network: the packets registered and the toolkit lock held, as the
+// program's entry and loop do, so that the network's posted work reaches the event loop.
+class VenueTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        fl_open_display();
+        RegisterAutoPackets();
+        Fl::lock();
+    }
+    static void TearDownTestSuite() { FreeAutoPackets(); }
+    // What the nodes posted as they stopped runs now (and finds its owners gone), so that none
+    // of it is still queued when the program ends.
+    void TearDown() override {
+        for (int i = 0; i < 20; ++i) Fl::wait(0);
+    }
+    TempHome home;
 };

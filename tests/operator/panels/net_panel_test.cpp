@@ -322,17 +322,7 @@ TEST_F(NetPanelTest, EveryStatesLabelLiesInsideItsButtonInBothLanguages) {
 
 using lumo_test::loop_until;
 
-class NetPanelOnline : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        fl_open_display();
-        RegisterAutoPackets();
-        // As the program's loop does: the network's posted work reaches the event loop.
-        Fl::lock();
-    }
-    static void TearDownTestSuite() { FreeAutoPackets(); }
-    TempHome home;
-};
+class NetPanelOnline : public VenueTest {};
 
 // Connected through the panel with the right to drive, the operator sees "Panic!" in the
 // panel's middle row and clicks it: the subtitle another driver showed last (ignored when it

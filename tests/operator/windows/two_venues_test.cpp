@@ -42,17 +42,7 @@ public:
 
 using lumo_test::loop_until;
 
-class TwoVenues : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        fl_open_display();
-        RegisterAutoPackets();  // as the program's entry does
-        // As the program's loop does: the network's posted work reaches the event loop.
-        Fl::lock();
-    }
-    static void TearDownTestSuite() { FreeAutoPackets(); }
-    TempHome home;
-};
+class TwoVenues : public VenueTest {};
 
 TEST_F(TwoVenues, TheDriversShowReachesTheFollowerAndTheShowGoesOnAfterARestart) {
     StandInServer server({{"driver", "d-pw", 0xF}, {"follower", "f-pw", 0x8}});
