@@ -23,6 +23,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_BENCH=ON
 cmake --build build -j "$jobs"
 run_ctest build
 
+echo "== scripts/run.sh from a folder outside the repository"
+bash tests/scripts/run_sh_test.sh
+
 echo "== build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMO_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
