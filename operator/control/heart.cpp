@@ -69,7 +69,7 @@ bool Heart::apply_command_line(int argc, const char* const* argv, int& exit_code
     std::vector<std::uint32_t> palette;
     colors_to_rgb(CANDY_SLOTS, prefs->candy_colors, palette);
     CommandLine* cmd =
-        new CommandLine(argc, argv, palette, prefs->title_font_color, std::cout, std::cerr);
+        new CommandLine(argc, argv, palette, prefs->title_font_color, std::cout, std::cerr, lang);
     exit_code = cmd->process();
     if (exit_code >= 0) {
         if (cmd->end_at_once) write_settings_at_exit = false;

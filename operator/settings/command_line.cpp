@@ -12,6 +12,7 @@
 #include "model/sub_list.h"
 #include "model/subtitle.h"
 #include "model/subtitle_doc.h"
+#include "operator/settings/lang_table.h"
 #include "widgets/styled_text_visit.h"
 
 namespace po = boost::program_options;
@@ -26,20 +27,23 @@ po::typed_value<std::vector<std::string>>* texts() {
 }  // namespace
 
 CommandLine::CommandLine(int argc, const char* const* argv, std::vector<std::uint32_t> palette_in,
-                         std::uint32_t default_color_in, std::ostream& out, std::ostream& err)
+                         std::uint32_t default_color_in, std::ostream& out, std::ostream& err,
+                         const LangTable* lang)
     : table("Lumora", 80, 40),
       palette(std::move(palette_in)),
       default_color(default_color_in),
       out_(out),
-      err_(err) {
-    table.add_options()("help", "show usage information")("input-file", texts(), "input file")(
-        "output-file", texts(), "output file")(
-        "to-srt-tags", "Convert the color marks (*@+-~^`) in the input file to tags used in .srt.")(
-        "no-fullscreen", "Start in non-fullscreen mode.")(
-        "server", texts(), "network server address")("user", texts(), "login user name")(
-        "venue", texts(), "network venue name of this instance")(
-        "password", texts(), "network password")("protocol", po::value<int>(),
-                                                 "protocol version (1 or 2)");
+      err_(err),
+      lang_(lang) {
+    table.add_options()("help", tr("show usage information"))(
+        "input-file", texts(), tr("input file"))("output-file", texts(), tr("output file"))(
+        "to-srt-tags",
+        tr("Convert the color marks (*@+-~^`) in the input file to tags used in .srt."))(
+        "no-fullscreen", tr("Start in non-fullscreen mode."))(
+        "server", texts(), tr("network server address"))("user", texts(), tr("login user name"))(
+        "venue", texts(), tr("network venue name of this instance"))(
+        "password", texts(), tr("network password"))("protocol", po::value<int>(),
+                                                     tr("protocol version (1 or 2)"));
     po::positional_options_description bare;
     bare.add("input-file", -1);
     try {
@@ -57,6 +61,10 @@ CommandLine::CommandLine(int argc, const char* const* argv, std::vector<std::uin
         if (parse_error_.empty()) parse_error_ = "bad arguments";
         options.clear();
     }
+}
+
+const char* CommandLine::tr(const char* english) const {
+    return lang_ ? lang_->translate(english) : english;
 }
 
 int CommandLine::has(const char* name) const {
@@ -84,9 +92,7 @@ int CommandLine::process() {
     if (has("to-srt-tags")) {
         // Batch conversion; "protocol" does not matter here.
         const std::string input = first("input-file");
-        if (input.empty())
-            out_ << "No input file."
-                 << "\n";
+        if (input.empty()) out_ << tr("No input file.") << "\n";
         const std::string output = first("output-file");
         int result = convert_file_to_srt_tags(input, *this, output, err_);
         return result < 0 ? 1 : 0;

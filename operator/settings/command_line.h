@@ -9,15 +9,18 @@
 #include <string>
 #include <vector>
 
+class LangTable;
 class SubList;
 
 class CommandLine {
 public:
     // Builds the option table and parses the arguments; every bare argument is an input file.
     // palette: the eight candy colours as RGB; default_color: the title text colour. Both
-    // serve only the batch conversion.
+    // serve only the batch conversion. lang: the option descriptions and the messages in the
+    // interface language (null: English).
     CommandLine(int argc, const char* const* argv, std::vector<std::uint32_t> palette,
-                std::uint32_t default_color, std::ostream& out, std::ostream& err);
+                std::uint32_t default_color, std::ostream& out, std::ostream& err,
+                const LangTable* lang = nullptr);
     CommandLine(const CommandLine&) = delete;
     CommandLine& operator=(const CommandLine&) = delete;
 
@@ -47,10 +50,12 @@ public:
 private:
     // The first value of a text option, empty when not given.
     std::string first(const char* name) const;
+    const char* tr(const char* english) const;
 
     std::string parse_error_;  // empty when the arguments parsed
     std::ostream& out_;
     std::ostream& err_;
+    const LangTable* lang_;
 };
 
 // The batch conversion: loads input (format from the text, marks always coloured), turns the
