@@ -126,6 +126,8 @@ void Heart::set_fullscreen(bool on) {
     prefs->fullscreen = on ? 1 : 0;
     dash_->set_check(DashCheck::FULLSCREEN, on);
     relayout_dash(true);
+    // They were placed for the old size and would be stretched with the window.
+    window_->close_floating();
 }
 
 void Heart::projector_checked(bool on) {

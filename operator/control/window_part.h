@@ -24,4 +24,7 @@ public:
     virtual void hide() {}
     // Runs work after the current event (on the GUI thread).
     virtual void defer(std::function<void()> work) { work(); }
+    // The keyboard-help and About windows inside it closed, when open; the next press of
+    // their buttons opens them afresh.
+    virtual void close_floating() {}
 };

@@ -68,3 +68,8 @@ void FloatingPanels::toggle_about() {
 void FloatingPanels::place_help() {
     if (help) help->place();
 }
+
+void FloatingPanels::close_all() {
+    close(help);
+    close(about);
+}

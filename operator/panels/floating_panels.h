@@ -28,6 +28,8 @@ public:
     void toggle_about();
     // The help window placed again on its anchor (the list moved).
     void place_help();
+    // Both windows deleted, open or not: the main window changed its size under them.
+    void close_all();
 
     PanelWindow* help = nullptr;
     PanelWindow* about = nullptr;

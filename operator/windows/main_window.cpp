@@ -100,8 +100,17 @@ unsigned long MainWindowPart::id() const {
     return reinterpret_cast<unsigned long>(window_);
 }
 
+void MainWindowPart::close_floating() {
+    if (floating_ && *floating_) (*floating_)->close_all();
+}
+
 MainWindow::MainWindow(Heart& h, Skin* skin, TimedParts* timed)
-    : window(nullptr), root(nullptr), parts(nullptr), floating(nullptr), heart_(h), part_(nullptr) {
+    : window(nullptr),
+      root(nullptr),
+      parts(nullptr),
+      floating(nullptr),
+      heart_(h),
+      part_(nullptr, &floating) {
     Prefs* p = h.prefs;
     Fl_Group::current(nullptr);
     window = new Fl_Double_Window(p->main_window_x, p->main_window_y, p->main_window_width,
@@ -134,7 +143,7 @@ MainWindow::MainWindow(Heart& h, Skin* skin, TimedParts* timed)
     window->end();
     limit_window_size(window);
     window->resizable(window);
-    part_ = MainWindowPart(window);
+    part_ = MainWindowPart(window, &floating);
     h.set_window_part(&part_);
     parts = new RootParts(h, *root, h.lang);
     floating = new FloatingPanels(

@@ -27,7 +27,9 @@ PanelContext make_panel_context(Heart& heart, Skin* skin);
 
 class MainWindowPart : public WindowPart {
 public:
-    explicit MainWindowPart(Fl_Double_Window* w) : window_(w) {}
+    // floating: where the window's keyboard-help and About windows are kept (may hold null).
+    MainWindowPart(Fl_Double_Window* w, FloatingPanels* const* floating)
+        : window_(w), floating_(floating) {}
     bool exists() const override { return true; }
     ScreenRect rect() const override;
     bool fullscreen() const override;
@@ -37,9 +39,11 @@ public:
     void hide() override;
     void defer(std::function<void()> work) override;
     unsigned long id() const override;
+    void close_floating() override;
 
 private:
     Fl_Double_Window* window_;
+    FloatingPanels* const* floating_;
 };
 
 class MainWindow {
