@@ -1,8 +1,10 @@
 #include "operator/panels/net_panel.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Input.H>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -106,11 +108,17 @@ DelaySpinner::DelaySpinner(NetPanel* owner, Skin* s, const char* label_text)
     input->step(0.1);
     input->value(0);
     label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    // The toolkit's spinner sets no cursor colour; its field is its first child. The default
+    // cursor is black, unseen on the black field.
+    if (auto* field = dynamic_cast<Fl_Input*>(input->child(0))) field->cursor_color(255);
 }
 
 int DelaySpinner::input_changed() {
-    if (panel && panel->ops)
-        panel->ops->set_delay_ms(static_cast<std::int64_t>(input->value() * 1000.0));
+    // The arrows add the step in floating point: 600 steps from 0.0 would make a sum just
+    // above 60, which the spinner wraps to 0.0. Kept on whole tenths, they reach 60.0.
+    const double tenths = std::round(input->value() * 10.0);
+    if (tenths / 10.0 != input->value()) input->value(tenths / 10.0);
+    if (panel && panel->ops) panel->ops->set_delay_ms(static_cast<std::int64_t>(tenths) * 100);
     return LumoSpinner::input_changed();
 }
 

@@ -3,13 +3,16 @@
 // settings stored by a successful connection only, the delay spinner (also after a rebuild),
 // the masked password and the controller's messages; every label inside its button in both
 // languages; and "Panic!" in the program's own window, connected to the stand-in server with
-// and without the right to drive, clicked for real.
+// and without the right to drive, clicked for real; the delay spinner there, stepped to a
+// minute, typed into, with its cursor on screen.
 #include "tests/widgets/gui_helpers.h"  // first: the toolkit's X11 headers define None
 
 #include "operator/panels/net_panel.h"
 
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Input.H>
 #include <FL/Fl_Secret_Input.H>
+#include <FL/Fl_Spinner.H>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +37,7 @@
 #include "support/stand_in_server.h"
 #include "tests/operator/temp_home.h"
 #include "tests/operator/venue.h"
+#include "tests/widgets/render_helpers.h"
 #include "widgets/skin.h"
 
 namespace {
@@ -388,6 +392,89 @@ TEST_F(NetPanelOnline, PanicIsOfferedToADriverAndItsClickShowsAndSendsTheLastRec
         EXPECT_EQ(desk.h.shown, 0) << what;
         EXPECT_TRUE(loop_until([&] { return follower.h.shown == 0; })) << what;
     }
+}
+
+// Types into a focused text field as the keyboard does, through the toolkit.
+void type_keys(Fl_Window* win, const std::vector<int>& keys) {
+    for (int k : keys) {
+        char text[2] = {static_cast<char>(k), 0};
+        const bool printable = k >= 0x20 && k < 0x7F;
+        Fl::e_keysym = k;
+        Fl::e_text = printable ? text : const_cast<char*>("");
+        Fl::e_length = printable ? 1 : 0;
+        Fl::e_state = 0;
+        Fl::handle(FL_KEYBOARD, win);
+    }
+    Fl::e_text = const_cast<char*>("");
+    Fl::e_length = 0;
+}
+
+// A follower (permission 0x8 only) sets the delay of what it receives in the panel's spinner,
+// in the program's own window: the up arrow clicked 600 times from 0.0 reads 60.0 and sets
+// 60000 ms (the sum of 600 steps of 0.1 is just above 60, which used to wrap to 0.0); the
+// toolkit's wrap at the bounds stays; and the typing cursor shows on the black field.
+TEST_F(NetPanelOnline, TheDelaySpinnerStepsOnTenthsToAMinuteAndShowsItsCursor) {
+    StandInServer server({{"follower", "f", 0x8}});
+    Venue foyer("Foyer", "show.txt", 0, 1270);
+    ASSERT_NE(foyer.panel, nullptr);
+    foyer.connect("127.0.0.1:" + std::to_string(server.port()), "follower", "f");
+    ASSERT_TRUE(loop_until(
+        [&] { return foyer.net().GetState() == CON_CONNECTED && foyer.net().GetPerms() == 0x8; }));
+    Fl_Window* win = foyer.main->window;
+    lumo_test::redraw_now(win);
+    Fl_Spinner* spinner = foyer.panel->delay->input;
+    ASSERT_TRUE(spinner->visible_r());
+    auto* field = dynamic_cast<Fl_Input*>(spinner->child(0));
+    Fl_Widget* up = spinner->child(1);
+    Fl_Widget* down = spinner->child(2);
+    ASSERT_NE(field, nullptr);
+    EXPECT_STREQ(field->value(), "0.0");
+    const auto click = [win](Fl_Widget* w) {
+        lumo_test::click(win, w->x() + w->w() / 2, w->y() + w->h() / 2);
+    };
+
+    for (int i = 0; i < 600; ++i) click(up);
+    EXPECT_STREQ(field->value(), "60.0");
+    EXPECT_EQ(foyer.net().Delay(), 60000);
+    click(up);  // the toolkit's own wrap at the bounds
+    EXPECT_STREQ(field->value(), "0.0");
+    EXPECT_EQ(foyer.net().Delay(), 0);
+    click(down);
+    EXPECT_STREQ(field->value(), "60.0");
+    EXPECT_EQ(foyer.net().Delay(), 60000);
+    for (int i = 0; i < 3; ++i) click(down);
+    EXPECT_STREQ(field->value(), "59.7");
+    EXPECT_EQ(foyer.net().Delay(), 59700);
+
+    // Typed values land on tenths too, as the field then shows.
+    Fl::focus(field);
+    field->value("");
+    type_keys(win, {'2', '.', '3', '5', FL_Enter});
+    EXPECT_STREQ(field->value(), "2.4");
+    EXPECT_EQ(foyer.net().Delay(), 2400);
+
+    // The cursor at the end, then at the start: the field looks different, white where the
+    // cursor stands.
+    ASSERT_EQ(Fl::focus(), field);
+    type_keys(win, {FL_End});
+    lumo_test::redraw_now(win);
+    const Canvas at_end = read_window(win, field->x(), field->y(), field->w(), field->h());
+    type_keys(win, {FL_Home});
+    lumo_test::redraw_now(win);
+    const Canvas at_home = read_window(win, field->x(), field->y(), field->w(), field->h());
+    at_end.save("delay-cursor-at-end");
+    at_home.save("delay-cursor-at-home");
+    int differ = 0, white_at_home = 0, white_at_end = 0;
+    for (int y = 0; y < field->h(); ++y)
+        for (int x = 0; x < field->w(); ++x) {
+            if (at_end.rgb_at(x, y) == at_home.rgb_at(x, y)) continue;
+            ++differ;
+            white_at_home += at_home.rgb_at(x, y) == 0xFFFFFFu;
+            white_at_end += at_end.rgb_at(x, y) == 0xFFFFFFu;
+        }
+    EXPECT_GE(differ, field->h() / 2) << "the cursor moved where it can be seen";
+    EXPECT_GE(white_at_home, field->h() / 3);
+    EXPECT_GE(white_at_end, field->h() / 3);
 }
 
 }  // namespace
