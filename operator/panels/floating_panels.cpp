@@ -23,7 +23,7 @@ FloatingPanels::~FloatingPanels() {
 }
 
 const char* FloatingPanels::tr(const char* english) const {
-    return lang_ ? lang_->translate(english) : english;
+    return ::tr(lang_, english);
 }
 
 bool FloatingPanels::close(PanelWindow*& w) {

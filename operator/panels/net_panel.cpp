@@ -227,7 +227,7 @@ NetPanel::~NetPanel() {
 }
 
 const char* NetPanel::tr(const char* english) const {
-    return lang_ ? lang_->translate(english) : english;
+    return ::tr(lang_, english);
 }
 
 void NetPanel::store_fields() {

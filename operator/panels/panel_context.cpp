@@ -3,5 +3,5 @@
 #include "operator/settings/lang_table.h"
 
 const char* tr(const PanelContext& ctx, const char* english) {
-    return ctx.lang ? ctx.lang->translate(english) : english;
+    return tr(ctx.lang, english);
 }

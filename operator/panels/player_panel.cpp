@@ -14,10 +14,6 @@
 
 namespace {
 
-const char* tr(const LangTable* lang, const char* english) {
-    return lang ? lang->translate(english) : english;
-}
-
 PlayerPanel* panel_of(Fl_Widget* w) {
     return static_cast<PlayerPanel*>(w->parent());
 }

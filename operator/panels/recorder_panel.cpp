@@ -11,10 +11,6 @@ namespace {
 
 constexpr unsigned SAVE_AND_CLEAR = 3;
 
-const char* tr(const LangTable* lang, const char* english) {
-    return lang ? lang->translate(english) : english;
-}
-
 RecorderPanel* panel_of(Fl_Widget* w) {
     return static_cast<RecorderPanel*>(w->parent());
 }

@@ -7,10 +7,6 @@
 
 namespace {
 
-const char* tr(const LangTable* lang, const char* english) {
-    return lang ? lang->translate(english) : english;
-}
-
 void attach(Skin* skin, int id, Fl_Widget* w) {
     if (skin && skin->book) skin->book->attach(id, w);
 }

@@ -64,7 +64,7 @@ CommandLine::CommandLine(int argc, const char* const* argv, std::vector<std::uin
 }
 
 const char* CommandLine::tr(const char* english) const {
-    return lang_ ? lang_->translate(english) : english;
+    return ::tr(lang_, english);
 }
 
 int CommandLine::has(const char* name) const {

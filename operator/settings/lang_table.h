@@ -57,3 +57,8 @@ private:
     int language_count_ = 0;
     int current_ = 0;
 };
+
+// The text through the table; with no table (null), the English text itself.
+inline const char* tr(const LangTable* lang, const char* english) {
+    return lang ? lang->translate(english) : english;
+}

@@ -6,14 +6,6 @@
 #include "operator/settings/lang_table.h"
 #include "operator/settings/prefs.h"
 
-namespace {
-
-const char* tr(const LangTable* lang, const char* english) {
-    return lang ? lang->translate(english) : english;
-}
-
-}  // namespace
-
 SubtitleChooserSetup subtitle_chooser_setup(bool save, int max_files,
                                             const std::vector<std::string>& names,
                                             const LangTable* lang) {
@@ -73,7 +65,7 @@ bool NativeChooser::choose_palette_file(bool save, const std::string& start_dir,
                       : Fl_Native_File_Chooser::BROWSE_FILE);
     if (save) chooser.options(Fl_Native_File_Chooser::SAVEAS_CONFIRM);
     const char* filter = "Lumora Color Config\t*.vxp\nAll files\t*";
-    chooser.filter(lang_ ? lang_->translate(filter) : filter);
+    chooser.filter(tr(lang_, filter));
     chooser.directory(start_dir.c_str());
     chooser.preset_file("palette.vxp");
     if (chooser.show() != 0) return false;  // cancelled (1) or failed (-1)

@@ -5,7 +5,7 @@
 // languages; and "Panic!" in the program's own window, connected to the stand-in server with
 // and without the right to drive, clicked for real; the delay spinner there, stepped to a
 // minute, typed into, with its cursor on screen.
-#include "tests/widgets/gui_helpers.h"  // first: the toolkit's X11 headers define None
+#include "tests/operator/panels/panel_test_util.h"  // first: the test framework before X11
 
 #include "operator/panels/net_panel.h"
 
@@ -394,21 +394,6 @@ TEST_F(NetPanelOnline, PanicIsOfferedToADriverAndItsClickShowsAndSendsTheLastRec
     }
 }
 
-// Types into a focused text field as the keyboard does, through the toolkit.
-void type_keys(Fl_Window* win, const std::vector<int>& keys) {
-    for (int k : keys) {
-        char text[2] = {static_cast<char>(k), 0};
-        const bool printable = k >= 0x20 && k < 0x7F;
-        Fl::e_keysym = k;
-        Fl::e_text = printable ? text : const_cast<char*>("");
-        Fl::e_length = printable ? 1 : 0;
-        Fl::e_state = 0;
-        Fl::handle(FL_KEYBOARD, win);
-    }
-    Fl::e_text = const_cast<char*>("");
-    Fl::e_length = 0;
-}
-
 // A follower (permission 0x8 only) sets the delay of what it receives in the panel's spinner,
 // in the program's own window: the up arrow clicked 600 times from 0.0 reads 60.0 and sets
 // 60000 ms (the sum of 600 steps of 0.1 is just above 60, which used to wrap to 0.0); the
@@ -447,19 +432,19 @@ TEST_F(NetPanelOnline, TheDelaySpinnerStepsOnTenthsToAMinuteAndShowsItsCursor) {
     EXPECT_EQ(foyer.net().Delay(), 59700);
 
     // Typed values land on tenths too, as the field then shows.
-    Fl::focus(field);
     field->value("");
-    type_keys(win, {'2', '.', '3', '5', FL_Enter});
+    for (const char* c : {"2", ".", "3", "5"}) panel_test::type_into(field, c);  // key by key
+    lumo_test::key(win, FL_Enter);
     EXPECT_STREQ(field->value(), "2.4");
     EXPECT_EQ(foyer.net().Delay(), 2400);
 
     // The cursor at the end, then at the start: the field looks different, white where the
     // cursor stands.
     ASSERT_EQ(Fl::focus(), field);
-    type_keys(win, {FL_End});
+    lumo_test::key(win, FL_End);
     lumo_test::redraw_now(win);
     const Canvas at_end = read_window(win, field->x(), field->y(), field->w(), field->h());
-    type_keys(win, {FL_Home});
+    lumo_test::key(win, FL_Home);
     lumo_test::redraw_now(win);
     const Canvas at_home = read_window(win, field->x(), field->y(), field->w(), field->h());
     at_end.save("delay-cursor-at-end");

@@ -90,17 +90,22 @@ TEST(LanguageSwitch, RebuildShowsCzechAndKeepsTheShow) {
 // options panel from the file panel and clicks "Česky"; in the rebuilt Czech window the main
 // title and the reopened billboard go on showing what they showed, and one press of the hide
 // key changes both. Checked by the titles' texts and pixels (pictures in test-out/).
+// What the controller holds and both titles show at one moment.
+struct Seen {
+    int shown = 0;
+    std::string title, bb;
+    int title_ink = -1, bb_ink = -1;
+};
+
 struct SwitchRun {
     std::string name;         // of the pictures
     bool hide_first = false;  // "Clear Screen" before the switch
     int phase = 0;            // 0 operate in English, 1 look at the Czech windows, 2 done
     int ticks = 0;
     Heart* h = nullptr;
-    std::string title_before, title_after, title_after_key;
-    std::string bb_after, bb_after_key;
-    int title_ink_before = -1, title_ink_after = -1, title_ink_after_key = -1;
-    int bb_ink_after = -1, bb_ink_after_key = -1;
-    int shown_after = 0, shown_after_key = 0;
+    std::string title_before;
+    int title_ink_before = -1;
+    Seen after, after_key;
     bool czech = false, key_pressed = false;
 };
 
@@ -136,6 +141,20 @@ int ink(Fl_Window* win, TitlePanel* t, Fl_Color colour, const std::string& pictu
     return c.count(toolkit_rgb(colour));
 }
 
+// Both titles now; the pictures are named after the run and the moment.
+Seen seen(Heart& h, TotalPanel* root, BBWindow* bb, const std::string& run,
+          const std::string& moment) {
+    Seen s;
+    s.shown = h.shown;
+    s.title = label_of(root->title);
+    s.title_ink = ink(root->window(), root->title, h.prefs->title_font_color,
+                      run + "_language_switch_" + moment);
+    s.bb = label_of(bb->title);
+    s.bb_ink = ink(bb, bb->title, h.prefs->bb_title_font_color,
+                   run + "_language_switch_billboard_" + moment);
+    return s;
+}
+
 // Every window goes, so that the loop returns and the test reports what went wrong.
 void abandon(const char* what) {
     ADD_FAILURE() << what;
@@ -169,24 +188,12 @@ void operate_switch(void* data) {
         run->ticks = 0;
         run->phase = 2;
         run->czech = std::string(file->open->label()) == "Otevřít titulky";
-        run->shown_after = h.shown;
-        run->title_after = label_of(root->title);
-        run->title_ink_after = ink(root->window(), root->title, h.prefs->title_font_color,
-                                   run->name + "_language_switch_after");
-        run->bb_after = label_of(bb->title);
-        run->bb_ink_after = ink(bb, bb->title, h.prefs->bb_title_font_color,
-                                run->name + "_language_switch_billboard_after");
+        run->after = seen(h, root, bb, run->name, "after");
         // One press of the hide key, for real.
         const int before = h.shown;
         run->key_pressed = panel_test::press_key_for_real(root->window(), "BackSpace",
                                                           [&] { return h.shown != before; });
-        run->shown_after_key = h.shown;
-        run->title_after_key = label_of(root->title);
-        run->title_ink_after_key = ink(root->window(), root->title, h.prefs->title_font_color,
-                                       run->name + "_language_switch_after_key");
-        run->bb_after_key = label_of(bb->title);
-        run->bb_ink_after_key = ink(bb, bb->title, h.prefs->bb_title_font_color,
-                                    run->name + "_language_switch_billboard_after_key");
+        run->after_key = seen(h, root, bb, run->name, "after_key");
         // The windows go as at the end of a show: the loop returns.
         bb->hide();
         root->window()->hide();
@@ -240,24 +247,24 @@ TEST(LanguageSwitch, TitlesGoOnShowingAcrossTheSwitchThroughTheLoop) {
         ASSERT_EQ(run.phase, 2) << c.name;
         EXPECT_TRUE(run.czech) << c.name;
         EXPECT_EQ(run.title_before, c.hide_first ? "" : "Two") << c.name;
-        EXPECT_EQ(run.shown_after, c.shown_after) << c.name;
-        EXPECT_EQ(run.title_after, c.after) << c.name;
-        EXPECT_EQ(run.bb_after, c.after) << c.name;
+        EXPECT_EQ(run.after.shown, c.shown_after) << c.name;
+        EXPECT_EQ(run.after.title, c.after) << c.name;
+        EXPECT_EQ(run.after.bb, c.after) << c.name;
         // The text is drawn: the same ink as before the switch, none for an empty title.
         if (*c.after) {
-            EXPECT_GT(run.title_ink_after, 100) << c.name;
-            EXPECT_GT(run.bb_ink_after, 100) << c.name;
+            EXPECT_GT(run.after.title_ink, 100) << c.name;
+            EXPECT_GT(run.after.bb_ink, 100) << c.name;
         } else {
-            EXPECT_EQ(run.title_ink_after, 0) << c.name;
-            EXPECT_EQ(run.bb_ink_after, 0) << c.name;
+            EXPECT_EQ(run.after.title_ink, 0) << c.name;
+            EXPECT_EQ(run.after.bb_ink, 0) << c.name;
         }
-        EXPECT_EQ(run.title_ink_after, run.title_ink_before) << c.name;
+        EXPECT_EQ(run.after.title_ink, run.title_ink_before) << c.name;
         EXPECT_TRUE(run.key_pressed) << c.name << ": one press changes what is shown";
-        EXPECT_EQ(run.title_after_key, c.after_key) << c.name;
-        EXPECT_EQ(run.bb_after_key, c.after_key) << c.name;
-        EXPECT_EQ(run.shown_after_key, *c.after_key ? 1 : -2) << c.name;
-        EXPECT_EQ(run.title_ink_after_key > 0, *c.after_key != '\0') << c.name;
-        EXPECT_EQ(run.bb_ink_after_key > 0, *c.after_key != '\0') << c.name;
+        EXPECT_EQ(run.after_key.title, c.after_key) << c.name;
+        EXPECT_EQ(run.after_key.bb, c.after_key) << c.name;
+        EXPECT_EQ(run.after_key.shown, *c.after_key ? 1 : -2) << c.name;
+        EXPECT_EQ(run.after_key.title_ink > 0, *c.after_key != '\0') << c.name;
+        EXPECT_EQ(run.after_key.bb_ink > 0, *c.after_key != '\0') << c.name;
         EXPECT_EQ(h.cursor, 2) << c.name;
     }
 }
